@@ -1,0 +1,2 @@
+# The native routines are found by their symbol names through .Call.
+NULL

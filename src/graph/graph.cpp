@@ -1,0 +1,88 @@
+#include "graph/graph.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "graph/interrupt.h"
+
+void (*interruptHook)() = nullptr;
+
+void allocateGraph(Graph& g, int n) {
+  g.lists = new List<GraphArc>[n > 0 ? n : 0];
+  g.numNodes = n > 0 ? n : 0;
+}
+
+void releaseGraph(Graph& g) {
+  delete[] g.lists;
+  g.lists = nullptr;
+  g.numNodes = 0;
+}
+
+char* my_strtok_r(char* text, const char* delims, char** savePtr) {
+  char* s = text ? text : *savePtr;
+  if (!s) return nullptr;
+  auto isDelim = [delims](char c) {
+    for (const char* d = delims; *d; ++d)
+      if (*d == c) return true;
+    return false;
+  };
+  while (*s && isDelim(*s)) ++s;
+  if (!*s) {
+    *savePtr = nullptr;
+    return nullptr;
+  }
+  char* start = s;
+  while (*s && !isDelim(*s)) ++s;
+  if (*s) {
+    *s = '\0';
+    *savePtr = s + 1;
+  } else {
+    *savePtr = nullptr;
+  }
+  return start;
+}
+
+namespace {
+
+// Long labels would flood an error message; keep the start of the text.
+std::string quoteForMessage(const std::string& text) {
+  const size_t limit = 200;
+  if (text.size() <= limit) return "\"" + text + "\"";
+  return "\"" + text.substr(0, limit) + "...\" (" + std::to_string(text.size()) +
+         " characters)";
+}
+
+int lookupNode(NameMap& nameMap, const std::string& name, int numNodes) {
+  int index = nameMap[name];
+  if (index < 0 || index >= numNodes) {
+    throw std::out_of_range("node name " + quoteForMessage(name) + " has index " +
+                            std::to_string(index) + ", but the graph has " +
+                            std::to_string(numNodes) + " nodes");
+  }
+  return index;
+}
+
+}  // namespace
+
+void createGraph(Graph& g, NameMap& nameMap, std::vector<std::string> edgeLabels,
+                 const double* edgeWeights, int edgeCount, int directed) {
+  allocateGraph(g, static_cast<int>(nameMap.size()));
+  std::string buffer;  // reused: a label of any length is split in place
+  unsigned polls = 0;
+  for (int i = 0; i < edgeCount; ++i) {
+    pollInterrupt(polls);
+    buffer.assign(edgeLabels[i]);
+    char* save = nullptr;
+    const char* fromName = my_strtok_r(&buffer[0], "~", &save);
+    const char* toName = fromName ? my_strtok_r(nullptr, "~", &save) : nullptr;
+    if (!toName) {
+      throw std::invalid_argument("edge label " + std::to_string(i + 1) + " (" +
+                                  quoteForMessage(edgeLabels[i]) +
+                                  ") does not hold two node names joined by \"~\"");
+    }
+    int f = lookupNode(nameMap, fromName, g.numNodes);
+    int t = lookupNode(nameMap, toName, g.numNodes);
+    g.lists[f].push(GraphArc(f, t, edgeWeights[i]));
+    if (directed == 0) g.lists[t].push(GraphArc(t, f, edgeWeights[i]));
+  }
+}

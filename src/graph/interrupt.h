@@ -1,0 +1,13 @@
+// Long loops poll for a user interrupt. The R build installs a hook that
+// throws a C++ exception when R wants to stop; other builds leave it null.
+#ifndef KPATHS_GRAPH_INTERRUPT_H
+#define KPATHS_GRAPH_INTERRUPT_H
+
+extern void (*interruptHook)();
+
+// Calls the hook once every 4096 polls on the same counter.
+inline void pollInterrupt(unsigned& counter) {
+  if ((++counter & 4095u) == 0 && interruptHook) interruptHook();
+}
+
+#endif

@@ -1,0 +1,24 @@
+// Checks of R arguments, made before any C++ object exists: each raises an
+// R error that names the argument.
+#ifndef KPATHS_R_INTERFACE_ARGS_H
+#define KPATHS_R_INTERFACE_ARGS_H
+
+#define R_NO_REMAP
+#include <Rinternals.h>
+
+// A whole number from a numeric or logical scalar, as Rf_asInteger reads it;
+// values beyond the integer range are clamped when clamp is set.
+int argInteger(SEXP x, const char* name, bool clamp = false);
+
+// A character vector (not NA) of at least count elements; count < 0 reads 0.
+void argStrings(SEXP x, const char* name, int count);
+
+// A double vector of at least count elements, free of NA and NaN; negative
+// values are refused unless allowNegative.
+void argWeights(SEXP x, const char* name, int count, bool allowNegative);
+
+// The text of a single name: the first element, as Rf_asChar gives it.
+// The returned CHARSXP is protected through my_protect.
+SEXP argName(SEXP x, const char* name);
+
+#endif

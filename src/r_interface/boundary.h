@@ -1,0 +1,81 @@
+// The one crossing between C++ and R. A C++ exception never reaches R and
+// an R jump never skips a live C++ object: R calls made while C++ objects
+// are alive go through unwindProtect, which turns R's jump into the C++
+// exception RUnwind; guardedCall releases everything, then raises the R
+// error or resumes R's jump.
+#ifndef KPATHS_R_INTERFACE_BOUNDARY_H
+#define KPATHS_R_INTERFACE_BOUNDARY_H
+
+#include <csetjmp>
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <type_traits>
+
+#define R_NO_REMAP
+#include <R.h>
+#include <Rinternals.h>
+
+// Carries a pending R jump (error, interrupt, time limit) through C++ frames.
+struct RUnwind {
+  SEXP token;
+};
+
+// The preserved continuation token that R_UnwindProtect needs.
+SEXP unwindToken();
+
+// Sets the protection counter and all engine state to their between-calls
+// values; called on entry and on every failure.
+void resetQueryState();
+
+// The interrupt hook of the engine: R_CheckUserInterrupt, its jump turned
+// into RUnwind.
+void checkUserInterrupt();
+
+namespace boundary_detail {
+template <class Fn>
+SEXP call(void* data) {
+  return (*static_cast<Fn*>(data))();
+}
+inline void jumpBack(void* jmpbuf, Rboolean jump) {
+  if (jump == TRUE) std::longjmp(*static_cast<std::jmp_buf*>(jmpbuf), 1);
+}
+}  // namespace boundary_detail
+
+// Runs fn, a callable returning SEXP that makes R calls and owns no C++
+// object with a destructor. An R jump out of fn becomes RUnwind.
+template <class Fn>
+SEXP unwindProtect(Fn&& fn) {
+  typedef typename std::remove_reference<Fn>::type F;
+  SEXP token = unwindToken();
+  std::jmp_buf jmpbuf;
+  if (setjmp(jmpbuf)) throw RUnwind{token};
+  SEXP result = R_UnwindProtect(&boundary_detail::call<F>, &fn, &boundary_detail::jumpBack,
+                                &jmpbuf, token);
+  SETCAR(token, R_NilValue);
+  return result;
+}
+
+// Runs body, which may hold C++ objects; any exception becomes an R error
+// once body's objects are gone, and a pending R jump is resumed.
+template <class Body>
+SEXP guardedCall(Body&& body) {
+  char message[4096];
+  SEXP token = nullptr;
+  try {
+    return body();
+  } catch (const RUnwind& jump) {
+    token = jump.token;
+  } catch (const std::bad_alloc&) {
+    std::snprintf(message, sizeof message, "out of memory while computing the paths");
+  } catch (const std::exception& e) {
+    std::snprintf(message, sizeof message, "%s", e.what());
+  } catch (...) {
+    std::snprintf(message, sizeof message, "unexpected failure in native code");
+  }
+  resetQueryState();
+  if (token) R_ContinueUnwind(token);
+  Rf_errorcall(R_NilValue, "%s", message);
+}
+
+#endif

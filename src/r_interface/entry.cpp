@@ -1,0 +1,132 @@
+#include <string>
+#include <vector>
+
+#include "graph/interrupt.h"
+#include "r_interface/args.h"
+#include "r_interface/boundary.h"
+#include "r_interface/protect.h"
+#include "r_interface/query.h"
+#include "r_interface/r_interface.h"
+
+namespace {
+
+void checkCount(SEXP x, const char* name, int count, const char* countName) {
+  if (count > XLENGTH(x))
+    Rf_errorcall(R_NilValue, "'%s' (%d) is larger than the length of '%s' (%lld)", countName,
+                 count, name, static_cast<long long>(XLENGTH(x)));
+}
+
+void readStrings(SEXP x, int count, std::vector<std::string>& out) {
+  out.reserve(count > 0 ? count : 0);
+  for (int i = 0; i < count; ++i) out.emplace_back(CHAR(STRING_ELT(x, i)));
+}
+
+// Names keep their UTF-8 mark when the input had one.
+cetype_t namesEncoding(SEXP nodeNames, int count) {
+  for (int i = 0; i < count; ++i)
+    if (Rf_getCharCE(STRING_ELT(nodeNames, i)) == CE_UTF8) return CE_UTF8;
+  return CE_NATIVE;
+}
+
+std::string listOfNames(const std::vector<std::string>& names) {
+  const size_t shown = 10;
+  std::string text;
+  for (size_t i = 0; i < names.size() && i < shown; ++i) {
+    if (i) text += ", ";
+    text += "\"" + (names[i].size() > 100 ? names[i].substr(0, 100) + "..." : names[i]) + "\"";
+  }
+  if (names.size() > shown) text += " and " + std::to_string(names.size() - shown) + " more";
+  return text;
+}
+
+// Builds the named result list. Only the result, its two lists and the
+// names hold a protection; every path vector is stored into its protected
+// list at once, so the protection stack does not grow with the paths.
+SEXP pathResult(const std::vector<std::vector<std::string>>& paths,
+                const std::vector<std::vector<double>>& pathWeights, cetype_t encoding) {
+  R_xlen_t count = static_cast<R_xlen_t>(paths.size());
+  SEXP result = Rf_allocVector(VECSXP, 2);
+  my_protect(result);
+  SEXP labelList = Rf_allocVector(VECSXP, count);
+  my_protect(labelList);
+  for (R_xlen_t i = 0; i < count; ++i) {
+    const std::vector<std::string>& labels = paths[i];
+    SEXP v = Rf_allocVector(STRSXP, static_cast<R_xlen_t>(labels.size()));
+    SET_VECTOR_ELT(labelList, i, v);
+    for (size_t j = 0; j < labels.size(); ++j)
+      SET_STRING_ELT(v, j, Rf_mkCharLenCE(labels[j].data(), static_cast<int>(labels[j].size()),
+                                          encoding));
+  }
+  SEXP weightList = Rf_allocVector(VECSXP, static_cast<R_xlen_t>(pathWeights.size()));
+  my_protect(weightList);
+  for (R_xlen_t i = 0; i < count; ++i) {
+    const std::vector<double>& w = pathWeights[i];
+    SEXP v = Rf_allocVector(REALSXP, static_cast<R_xlen_t>(w.size()));
+    SET_VECTOR_ELT(weightList, i, v);
+    for (size_t j = 0; j < w.size(); ++j) REAL(v)[j] = w[j];
+  }
+  SET_VECTOR_ELT(result, 0, labelList);
+  SET_VECTOR_ELT(result, 1, weightList);
+  SEXP names = Rf_allocVector(STRSXP, 2);
+  my_protect(names);
+  SET_STRING_ELT(names, 0, Rf_mkChar("best.paths"));
+  SET_STRING_ELT(names, 1, Rf_mkChar("path.weights"));
+  Rf_setAttrib(result, R_NamesSymbol, names);
+  return result;
+}
+
+}  // namespace
+
+extern "C" SEXP bozghale(SEXP nodeNames, SEXP nodeCount, SEXP edgeLabels, SEXP edgeWeights,
+                         SEXP edgeCount, SEXP directed, SEXP fromNode, SEXP toNode, SEXP k) {
+  resetQueryState();
+
+  // Every check comes before any C++ object exists, so R errors are safe.
+  const int nNodes = argInteger(nodeCount, "nodeCount");
+  const int nEdges = argInteger(edgeCount, "edgeCount");
+  const int isDirected = argInteger(directed, "directed");
+  const int kPaths = argInteger(k, "k", true);
+  if (TYPEOF(nodeNames) != STRSXP)
+    Rf_errorcall(R_NilValue, "'nodeNames' must be a character vector");
+  if (TYPEOF(edgeLabels) != STRSXP)
+    Rf_errorcall(R_NilValue, "'edgeLabels' must be a character vector");
+  if (TYPEOF(edgeWeights) != REALSXP)
+    Rf_errorcall(R_NilValue, "'edgeWeights' must be a double vector");
+  if (nNodes < 1)
+    Rf_errorcall(R_NilValue, "'nodeCount' must be at least 1: a query needs a node name");
+  checkCount(nodeNames, "nodeNames", nNodes, "nodeCount");
+  checkCount(edgeLabels, "edgeLabels", nEdges, "edgeCount");
+  checkCount(edgeWeights, "edgeWeights", nEdges, "edgeCount");
+  argStrings(nodeNames, "nodeNames", nNodes);
+  argStrings(edgeLabels, "edgeLabels", nEdges);
+  argWeights(edgeWeights, "edgeWeights", nEdges, false);
+  SEXP fromText = argName(fromNode, "fromNode");
+  SEXP toText = argName(toNode, "toNode");
+  const cetype_t encoding = namesEncoding(nodeNames, nNodes);
+
+  return guardedCall([&]() -> SEXP {
+    interruptHook = checkUserInterrupt;
+    std::vector<std::string> names, labels, unknown;
+    readStrings(nodeNames, nNodes, names);
+    readStrings(edgeLabels, nEdges, labels);
+    std::vector<std::vector<std::string>> paths;
+    std::vector<std::vector<double>> pathWeights;
+    kbest(names, nNodes, std::move(labels), REAL(edgeWeights), nEdges, isDirected,
+          CHAR(fromText), CHAR(toText), kPaths, paths, pathWeights, &unknown);
+    interruptHook = nullptr;
+
+    SEXP result = unwindProtect([&] { return pathResult(paths, pathWeights, encoding); });
+    if (!unknown.empty()) {
+      // A typo in a name must not pass silently; under options(warn = 2) the
+      // warning is an error, hence the protection.
+      std::string message = "names not among 'nodeNames' stand for the first node (\"" +
+                            names[0] + "\"): " + listOfNames(unknown);
+      unwindProtect([&] {
+        Rf_warningcall(R_NilValue, "%s", message.c_str());
+        return R_NilValue;
+      });
+    }
+    unprotect_all();
+    return result;
+  });
+}

@@ -1,0 +1,6 @@
+#define R_NO_REMAP
+#include <R_ext/Print.h>
+
+#include "engine/engine.h"
+
+void enginePrint(const char* text) { Rprintf("%s", text); }

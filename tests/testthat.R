@@ -1,0 +1,4 @@
+library(testthat)
+library(kpaths)
+
+test_check("kpaths")
