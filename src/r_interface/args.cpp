@@ -42,11 +42,19 @@ void argWeights(SEXP x, const char* name, int count, bool allowNegative) {
   }
 }
 
-SEXP argName(SEXP x, const char* name) {
+const char* argName(SEXP x, const char* name) {
   if (!Rf_isVectorAtomic(x) || XLENGTH(x) < 1)
     Rf_errorcall(R_NilValue, "'%s' must be a node name", name);
   SEXP text = Rf_asChar(x);
-  my_protect(text);
   if (text == NA_STRING) Rf_errorcall(R_NilValue, "'%s' must not be NA", name);
-  return text;
+  my_protect(text);
+  const char* utf8 = Rf_translateCharUTF8(text);
+  return utf8;
+}
+
+const char** utf8Strings(SEXP x, int count) {
+  const char** texts = reinterpret_cast<const char**>(
+      R_alloc(count > 0 ? static_cast<size_t>(count) : 1, sizeof(const char*)));
+  for (int i = 0; i < count; ++i) texts[i] = Rf_translateCharUTF8(STRING_ELT(x, i));
+  return texts;
 }

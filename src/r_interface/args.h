@@ -17,8 +17,13 @@ void argStrings(SEXP x, const char* name, int count);
 // values are refused unless allowNegative.
 void argWeights(SEXP x, const char* name, int count, bool allowNegative);
 
-// The text of a single name: the first element, as Rf_asChar gives it.
-// The returned CHARSXP is protected through my_protect.
-SEXP argName(SEXP x, const char* name);
+// The text of a single name, the first element as Rf_asChar gives it, in
+// UTF-8. The text lives until the end of the .Call.
+const char* argName(SEXP x, const char* name);
+
+// Elements 0 to count - 1 of a character vector in UTF-8, so that names in
+// different encodings compare as the same text. Transient R memory, freed
+// when the .Call returns.
+const char** utf8Strings(SEXP x, int count);
 
 #endif

@@ -16,16 +16,9 @@ void checkCount(SEXP x, const char* name, int count, const char* countName) {
                  count, name, static_cast<long long>(XLENGTH(x)));
 }
 
-void readStrings(SEXP x, int count, std::vector<std::string>& out) {
+void readStrings(const char** texts, int count, std::vector<std::string>& out) {
   out.reserve(count > 0 ? count : 0);
-  for (int i = 0; i < count; ++i) out.emplace_back(CHAR(STRING_ELT(x, i)));
-}
-
-// Names keep their UTF-8 mark when the input had one.
-cetype_t namesEncoding(SEXP nodeNames, int count) {
-  for (int i = 0; i < count; ++i)
-    if (Rf_getCharCE(STRING_ELT(nodeNames, i)) == CE_UTF8) return CE_UTF8;
-  return CE_NATIVE;
+  for (int i = 0; i < count; ++i) out.emplace_back(texts[i]);
 }
 
 std::string listOfNames(const std::vector<std::string>& names) {
@@ -43,7 +36,7 @@ std::string listOfNames(const std::vector<std::string>& names) {
 // names hold a protection; every path vector is stored into its protected
 // list at once, so the protection stack does not grow with the paths.
 SEXP pathResult(const std::vector<std::vector<std::string>>& paths,
-                const std::vector<std::vector<double>>& pathWeights, cetype_t encoding) {
+                const std::vector<std::vector<double>>& pathWeights) {
   R_xlen_t count = static_cast<R_xlen_t>(paths.size());
   SEXP result = Rf_allocVector(VECSXP, 2);
   my_protect(result);
@@ -55,7 +48,7 @@ SEXP pathResult(const std::vector<std::vector<std::string>>& paths,
     SET_VECTOR_ELT(labelList, i, v);
     for (size_t j = 0; j < labels.size(); ++j)
       SET_STRING_ELT(v, j, Rf_mkCharLenCE(labels[j].data(), static_cast<int>(labels[j].size()),
-                                          encoding));
+                                          CE_UTF8));
   }
   SEXP weightList = Rf_allocVector(VECSXP, static_cast<R_xlen_t>(pathWeights.size()));
   my_protect(weightList);
@@ -100,22 +93,23 @@ extern "C" SEXP bozghale(SEXP nodeNames, SEXP nodeCount, SEXP edgeLabels, SEXP e
   argStrings(nodeNames, "nodeNames", nNodes);
   argStrings(edgeLabels, "edgeLabels", nEdges);
   argWeights(edgeWeights, "edgeWeights", nEdges, false);
-  SEXP fromText = argName(fromNode, "fromNode");
-  SEXP toText = argName(toNode, "toNode");
-  const cetype_t encoding = namesEncoding(nodeNames, nNodes);
+  const char* fromText = argName(fromNode, "fromNode");
+  const char* toText = argName(toNode, "toNode");
+  const char** nameTexts = utf8Strings(nodeNames, nNodes);
+  const char** labelTexts = utf8Strings(edgeLabels, nEdges);
 
   return guardedCall([&]() -> SEXP {
     interruptHook = checkUserInterrupt;
     std::vector<std::string> names, labels, unknown;
-    readStrings(nodeNames, nNodes, names);
-    readStrings(edgeLabels, nEdges, labels);
+    readStrings(nameTexts, nNodes, names);
+    readStrings(labelTexts, nEdges, labels);
     std::vector<std::vector<std::string>> paths;
     std::vector<std::vector<double>> pathWeights;
     kbest(names, nNodes, std::move(labels), REAL(edgeWeights), nEdges, isDirected,
-          CHAR(fromText), CHAR(toText), kPaths, paths, pathWeights, &unknown);
+          fromText, toText, kPaths, paths, pathWeights, &unknown);
     interruptHook = nullptr;
 
-    SEXP result = unwindProtect([&] { return pathResult(paths, pathWeights, encoding); });
+    SEXP result = unwindProtect([&] { return pathResult(paths, pathWeights); });
     if (!unknown.empty()) {
       // A typo in a name must not pass silently; under options(warn = 2) the
       // warning is an error, hence the protection.
