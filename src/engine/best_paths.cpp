@@ -69,8 +69,12 @@ List<List<GraphArc*>>* bestPaths(Graph g, int start, int target, int k,
   EngineStateGuard guard;
   const int n = g.numNodes;
 
+  // Dijkstra's order decides the ties of the results; only weights below
+  // zero call for the label-correcting method.
+  const bool negative = hasNegativeWeight(g);
   std::vector<double> dist(n);
-  GraphOwner tree(shortestPathTree(g, target, dist.data()));
+  GraphOwner tree(negative ? labelCorrectingTree(g, start, target, dist.data())
+                           : shortestPathTree(g, target, dist.data()));
   shortPathTree = tree.get().lists;
   if (!shortPathTree[start].head && start != target) return result.release();
   const double shortest = dist[start];
@@ -83,12 +87,20 @@ List<List<GraphArc*>>* bestPaths(Graph g, int start, int target, int k,
     insertShortPath(start, target, it);
   }
   if (k <= 1) return result.release();
+  if (limits.requireFinite)
+    checkFinitePaths(g, start, target, dist.data(), limits.maxCost, negative);
 
   GraphOwner reversedTree(reverseGraph(tree.get()));
   std::vector<GraphHeap*> roots(n, nullptr);
   pathGraph = roots.data();
   GraphOwner side(sidetrackGraph(g, tree.get(), dist.data()));
   sidetracks = side.get();
+  if (negative) {
+    // Exact distances make every sidetrack cost at least 0; rounding may not.
+    for (int v = 0; v < n; ++v)
+      for (Node<GraphArc>* a = sidetracks.lists[v].head; a; a = a->nextNode)
+        if (a->item.weight < 0) a->item.weight = 0;
+  }
   std::vector<char> visited(n, 0);
   dfsGraph = reversedTree.get();
   dfsVis = visited.data();

@@ -90,6 +90,21 @@ void releaseHeapPool();
 // reversed graph, O((n + m) log n). Weights must not be negative.
 Graph shortestPathTree(Graph g, int target, double* dist);
 
+// Whether any arc of g weighs less than zero. O(n + m).
+bool hasNegativeWeight(Graph g);
+
+// The same distances and tree as shortestPathTree for weights of any sign,
+// over the nodes that start reaches: in topological order when they hold no
+// cycle, otherwise by Bellman-Ford with a queue. Throws NegativeCycleError
+// when a cycle of negative weight lies on a walk from start to target.
+Graph labelCorrectingTree(Graph g, int start, int target, double* dist);
+
+// Throws InfinitePathsError when a cycle of total weight 0 lies on a walk
+// from start to target of cost at most maxCost, so that infinitely many
+// paths lie within the bound. toTarget holds the distances to target.
+void checkFinitePaths(Graph g, int start, int target, const double* toTarget, double maxCost,
+                      bool negative);
+
 // Every arc that is not a tree arc, between nodes that reach the target,
 // weighted by its extra cost over the shortest path. O(n + m).
 Graph sidetrackGraph(Graph g, Graph tree, double* dist);

@@ -86,3 +86,20 @@ void createGraph(Graph& g, NameMap& nameMap, std::vector<std::string> edgeLabels
     if (directed == 0) g.lists[t].push(GraphArc(t, f, edgeWeights[i]));
   }
 }
+
+void createGraphFromArcs(Graph& g, int numNodes, const int* from, const int* to,
+                         const double* weights, int arcCount, int directed) {
+  allocateGraph(g, numNodes);
+  unsigned polls = 0;
+  for (int i = 0; i < arcCount; ++i) {
+    pollInterrupt(polls);
+    int f = from[i], t = to[i];
+    if (f < 0 || f >= numNodes || t < 0 || t >= numNodes) {
+      throw std::out_of_range("arc " + std::to_string(i + 1) + " joins node " +
+                              std::to_string(f) + " to node " + std::to_string(t) +
+                              ", outside the graph's " + std::to_string(numNodes) + " nodes");
+    }
+    g.lists[f].push(GraphArc(f, t, weights[i]));
+    if (directed == 0) g.lists[t].push(GraphArc(t, f, weights[i]));
+  }
+}

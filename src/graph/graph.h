@@ -129,6 +129,12 @@ typedef std::map<std::string, int> NameMap;
 void createGraph(Graph& g, NameMap& nameMap, std::vector<std::string> edgeLabels,
                  const double* edgeWeights, int edgeCount, int directed);
 
+// The same graph as createGraph builds, from 0-based arc ends instead of
+// labels: one arc per entry (two with directed == 0), in the same list order.
+// Throws std::out_of_range for an end outside 0 to numNodes - 1. O(N + E).
+void createGraphFromArcs(Graph& g, int numNodes, const int* from, const int* to,
+                         const double* weights, int arcCount, int directed);
+
 // POSIX strtok_r: splits text in place at any character of delims.
 char* my_strtok_r(char* text, const char* delims, char** savePtr);
 

@@ -92,7 +92,7 @@ extern "C" SEXP bozghale(SEXP nodeNames, SEXP nodeCount, SEXP edgeLabels, SEXP e
   checkCount(edgeWeights, "edgeWeights", nEdges, "edgeCount");
   argStrings(nodeNames, "nodeNames", nNodes);
   argStrings(edgeLabels, "edgeLabels", nEdges);
-  argWeights(edgeWeights, "edgeWeights", nEdges, false);
+  argWeights(edgeWeights, "edgeWeights", nEdges, true);
   const char* fromText = argName(fromNode, "fromNode");
   const char* toText = argName(toNode, "toNode");
   const char** nameTexts = utf8Strings(nodeNames, nNodes);

@@ -21,6 +21,21 @@ void kbest(std::vector<std::string>& nodeNames, int nodeCount,
            std::vector<std::vector<double>>& pathWeights,
            std::vector<std::string>* unknownNames = nullptr);
 
+// Paths of a query on arcs given by 0-based ends, each path as the signed
+// 1-based positions of its arcs: +i for input arc i, -i for its reverse
+// (only in undirected graphs).
+struct ArcPaths {
+  std::vector<std::vector<int>> arcs;
+  std::vector<double> cost;  // the sum of each path's weights
+};
+
+// Runs one query on the arcs from[i] -> to[i]; names serve only the
+// messages of errors about cycles. Throws std::invalid_argument for a
+// negative cycle or for infinitely many paths within limits.maxCost.
+void arcQuery(int numNodes, const int* from, const int* to, const double* weights, int arcCount,
+              int directed, int start, int target, int k, const PathLimits& limits,
+              const char* const* names, ArcPaths& out);
+
 // The least name in map order that carries index, or "NULL".
 std::string getKey(NameMap nameMap, int index);
 
