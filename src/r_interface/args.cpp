@@ -36,6 +36,8 @@ void argWeights(SEXP x, const char* name, int count, bool allowNegative) {
   for (int i = 0; i < count; ++i) {
     if (std::isnan(w[i]))
       Rf_errorcall(R_NilValue, "'%s' holds NA or NaN at position %d", name, i + 1);
+    if (w[i] == -INFINITY)
+      Rf_errorcall(R_NilValue, "'%s' holds -Inf at position %d", name, i + 1);
     if (w[i] < 0 && !allowNegative)
       Rf_errorcall(R_NilValue, "'%s' holds the negative weight %g at position %d", name, w[i],
                    i + 1);

@@ -13,8 +13,8 @@ int argInteger(SEXP x, const char* name, bool clamp = false);
 // A character vector (not NA) of at least count elements; count < 0 reads 0.
 void argStrings(SEXP x, const char* name, int count);
 
-// A double vector of at least count elements, free of NA and NaN; negative
-// values are refused unless allowNegative.
+// A double vector of at least count elements, free of NA, NaN and -Inf;
+// negative values are refused unless allowNegative.
 void argWeights(SEXP x, const char* name, int count, bool allowNegative);
 
 // The text of a single name, the first element as Rf_asChar gives it, in
