@@ -208,7 +208,7 @@ close_names <- function(x, names) {
 # the signed arc positions the native query returns (negative: an undirected
 # edge used from its second end to its first).
 paths_result <- function(found, arcs, start, target) {
-  signed <- unlist(found$arcs, use.names = FALSE)
+  signed <- as.integer(unlist(found$arcs, use.names = FALSE))
   lens <- lengths(found$arcs)
   count <- length(lens)
   pos <- abs(signed)

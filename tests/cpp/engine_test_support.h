@@ -1,0 +1,81 @@
+// Small helpers shared by the engine tests: graphs with a chosen list order,
+// path extraction, and the between-queries state check.
+#ifndef KPATHS_TESTS_ENGINE_TEST_SUPPORT_H
+#define KPATHS_TESTS_ENGINE_TEST_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/engine.h"
+#include "graph/graph.h"
+
+struct ArcSpec {
+  int from;
+  int to;
+  double weight;
+};
+
+// A graph whose list i holds the arcs with tail i in the order given here,
+// so that tie-breaks can be read straight off the test. arc(j) is the input
+// arc made from spec j.
+class TestGraph {
+ public:
+  TestGraph(int n, const std::vector<ArcSpec>& arcs) : made_(arcs.size(), nullptr) {
+    allocateGraph(g_, n);
+    std::vector<ListIter<GraphArc>> ends;
+    ends.reserve(n);
+    for (int i = 0; i < n; ++i) ends.emplace_back(g_.lists[i]);
+    for (size_t j = 0; j < arcs.size(); ++j) {
+      const ArcSpec& a = arcs[j];
+      made_[j] = &ends[a.from].insert(GraphArc(a.from, a.to, a.weight))->item;
+    }
+  }
+  TestGraph(const TestGraph&) = delete;
+  TestGraph& operator=(const TestGraph&) = delete;
+  ~TestGraph() { releaseGraph(g_); }
+
+  Graph graph() const { return g_; }
+  GraphArc* arc(size_t j) const { return made_[j]; }
+  size_t arcCount() const { return made_.size(); }
+
+ private:
+  Graph g_;
+  std::vector<GraphArc*> made_;
+};
+
+template <class T>
+std::vector<T> listItems(const List<T>& list) {
+  std::vector<T> out;
+  for (Node<T>* n = list.head; n; n = n->nextNode) out.push_back(n->item);
+  return out;
+}
+
+typedef std::vector<GraphArc*> Path;
+
+// Takes ownership of a bestPaths result and returns its paths.
+inline std::vector<Path> takePaths(List<List<GraphArc*>>* result) {
+  std::unique_ptr<List<List<GraphArc*>>> owner(result);
+  std::vector<Path> out;
+  for (Node<List<GraphArc*>>* p = owner->head; p; p = p->nextNode)
+    out.push_back(listItems(p->item));
+  return out;
+}
+
+inline double pathWeight(const Path& p) {
+  double sum = 0;
+  for (GraphArc* a : p) sum += a->weight;
+  return sum;
+}
+
+// Between queries the pool and the out-heap registry are empty.
+inline ::testing::AssertionResult engineAtRest() {
+  if (GraphHeap::usedBlocks.head) return ::testing::AssertionFailure() << "pool blocks remain";
+  if (GraphHeap::freeList) return ::testing::AssertionFailure() << "pool free list not null";
+  if (!bad_created.empty())
+    return ::testing::AssertionFailure() << bad_created.size() << " out-heaps remain";
+  return ::testing::AssertionSuccess();
+}
+
+#endif
