@@ -1,0 +1,89 @@
+sizes4 <- c("1000" = 4, "0100" = 1, "1100" = 3, "1110" = 2, "1101" = 5, "0011" = 7)
+
+# The states an order of the four digits passes, after "0000".
+states_of_order <- function(order) {
+  digits <- rep("0", 4)
+  vapply(order, function(d) {
+    digits[d] <<- "1"
+    paste(digits, collapse = "")
+  }, "")
+}
+
+test_that("the four-digit state graph gives the best orders of the digits", {
+  g <- state_graph("1111", sizes = sizes4)
+  expect_named(g, c("from", "to", "weight"))
+  expect_identical(nrow(g), 32L)                       # 4 digits x 2^3 states
+  expect_identical(length(unique(c(g$from, g$to))), 16L)
+  # every arc sets one digit, and weighs minus the size of the state it enters
+  differ <- mapply(function(a, b) sum(strsplit(a, "")[[1]] != strsplit(b, "")[[1]]), g$from, g$to)
+  expect_true(all(differ == 1))
+  size_of <- function(s) ifelse(s %in% names(sizes4), sizes4[s], 0)
+  expect_equal(g$weight, -unname(size_of(g$to)))
+
+  res <- k_best_paths(g, from = "0000", to = "1111", k = 10)
+  expect_length(res, 10)
+  # all 24 orders, by brute force
+  orders <- as.matrix(expand.grid(1:4, 1:4, 1:4, 1:4))
+  orders <- orders[apply(orders, 1, function(o) length(unique(o)) == 4), ]
+  costs <- apply(orders, 1, function(o) -sum(size_of(states_of_order(o))))
+  expect_equal(res$cost, sort(costs)[1:10])
+  expect_identical(res$nodes[[1]], c("0000", "1000", "1100", "1101", "1111"))
+  expect_equal(res$cost[1], -(4 + 3 + 5 + 0))
+
+  every <- k_best_paths(g, from = "0000", to = "1111", k = 100)
+  expect_length(every, 24)
+  expect_equal(every$cost, sort(costs))
+  expect_identical(length(unique(every$nodes)), 24L)
+})
+
+test_that("sizes given twice under one name are summed; other bases work", {
+  g <- state_graph("11", sizes = c("10" = 1, "10" = 2, "11" = 0.5))
+  expect_equal(g$weight[g$to == "10"], -3)
+  expect_equal(g$weight[g$to == "11"], c(-0.5, -0.5))
+  g <- state_graph("21", base = 3)
+  expect_setequal(paste(g$from, g$to), c("01 21", "20 21", "00 01", "00 20"))
+  expect_true(all(g$weight == 0))
+  expect_identical(nrow(state_graph("00")), 0L)
+})
+
+test_that("digit_strings() lists the enumeration in its order", {
+  expect_identical(digit_strings(3, 3, 2),
+                   c("110", "210", "120", "220", "101", "201", "011", "021", "102", "202",
+                     "012", "022"))
+  expect_identical(digit_strings(3, 2, 0), "000")
+  expect_identical(digit_strings(2, 2, 2), "11")
+  expect_identical(digit_strings(3, 2, 1), c("100", "010", "001"))
+  expect_length(digit_strings(6, 12, 3), choose(6, 3) * 11^3)
+  expect_identical(digit_strings(1, 12, 1), c(as.character(1:9), ":", ";"))
+})
+
+test_that("bad arguments and the generator's limits are R errors", {
+  cases <- list(
+    list(quote(state_graph("13")), "character code 51 at position 1 gives the digit 3, outside 0 to 1"),
+    list(quote(state_graph(NA_character_)), "'state' must be a single string of digits"),
+    list(quote(state_graph(11)), "'state' must be a single string of digits"),
+    list(quote(state_graph("11", base = 1)), "'base' must be from 2 to 128"),
+    list(quote(state_graph("11", base = 2.5)), "'base' must be a whole number"),
+    list(quote(state_graph(strrep("1", 21))), "'state' has 21 non-zero digits; at most 20"),
+    list(quote(state_graph("11", sizes = c(1, 2))), "'sizes' must be named by state"),
+    list(quote(state_graph("11", sizes = c(a = "1"))), "'sizes' must be a named numeric vector"),
+    list(quote(state_graph("11", sizes = c(a = NA))), "'sizes' must be a named numeric"),
+    list(quote(state_graph("11", sizes = c(a = NA_real_))), "'sizes' holds NA at position 1"),
+    list(quote(digit_strings(2, 2, 3)), "'non_zeros' must not be larger than 'length'"),
+    list(quote(digit_strings(-1, 2, 0)), "'length' must be a whole number, not negative"),
+    list(quote(digit_strings(3, 129, 1)), "'base' must be from 2 to 128"),
+    list(quote(digit_strings(40, 10, 20)), "digit strings number about 1.68e\\+30, more than")
+  )
+  for (case in cases) expect_error(eval(case[[1]]), case[[2]], info = deparse(case[[1]]))
+  expect_identical(nrow(state_graph("111")), 12L)
+})
+
+test_that("the native entry points check their arguments themselves", {
+  expect_error(.Call("kpaths_state_graph", "11", 2L, "10", 1L, PACKAGE = "kpaths"),
+               "'sizes' must be a named double vector")
+  expect_error(.Call("kpaths_state_graph", "11", 200L, NULL, NULL, PACKAGE = "kpaths"),
+               "'base' \\(200\\) must be from 2 to 128")
+  expect_error(.Call("kpaths_digit_strings", 3L, 2L, 4L, PACKAGE = "kpaths"),
+               "'non_zeros' \\(4\\) must be from 0 to 'length' \\(3\\)")
+  expect_identical(.Call("kpaths_digit_strings", 2L, 2L, 1L, PACKAGE = "kpaths"), c("10", "01"))
+})
