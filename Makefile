@@ -17,6 +17,7 @@ setup:
 install: setup
 	@mkdir -p $(LIB)
 	MAKEFLAGS=-j$(JOBS) $(R) CMD INSTALL --preclean --no-multiarch -l $(LIB) .
+	@find src -name '*.o' -delete; rm -f src/*.so
 
 # The C++ tests; one of them links a program against the installed library.
 test-cpp: install

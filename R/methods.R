@@ -100,35 +100,41 @@ plot_costs <- function(x, ...) {
                                 attr(x, "from"), attr(x, "to")), ...)
 }
 
-# The network, or the part of it around the paths when it is large, with the
-# best few paths drawn over it in their own colours, the best on top.
+# The network, or the part of it around the paths when it is large, with
+# each of the best few paths drawn over it in its own colour. A path's arcs
+# are drawn as extra curved copies, so paths that share roads stay visible.
 plot_network <- function(x, shown = 5, ...) {
   net <- attr(x, "network")
   shown <- min(shown, length(x))
   on_paths <- unique(unlist(x$nodes[seq_len(shown)], use.names = FALSE))
-  keep_arc <- if (length(net$nodes) <= 300) rep(TRUE, length(net$from))
-              else net$from %in% on_paths & net$to %in% on_paths
-  keep_nodes <- if (length(net$nodes) <= 300) net$nodes else on_paths
-  g <- igraph::graph_from_data_frame(
-    data.frame(from = net$from[keep_arc], to = net$to[keep_arc], pos = which(keep_arc)),
-    directed = isTRUE(attr(x, "directed")), vertices = data.frame(name = keep_nodes))
-  edge_pos <- igraph::E(g)$pos
-  colour <- rep("grey80", length(edge_pos))
-  width <- rep(1, length(edge_pos))
+  small <- length(net$nodes) <= 300
+  keep_arc <- if (small) rep(TRUE, length(net$from)) else net$from %in% on_paths & net$to %in% on_paths
+  keep_nodes <- if (small) net$nodes else on_paths
+  directed <- isTRUE(attr(x, "directed"))
+  base <- igraph::graph_from_data_frame(
+    data.frame(from = net$from[keep_arc], to = net$to[keep_arc]),
+    directed = directed, vertices = data.frame(name = keep_nodes))
+  set.seed(1)  # the same picture for the same result
+  layout <- igraph::layout_nicely(base)
+
   palette <- path_colours(shown)
-  for (i in rev(seq_len(shown))) {
-    hit <- edge_pos %in% x$edges[[i]]
-    colour[hit] <- palette[i]
-    width[hit] <- 2 + 2 * (shown - i + 1) / shown
-  }
+  steps <- as.data.frame(x)
+  steps <- steps[steps$path <= shown, ]
+  g <- igraph::add_edges(base, rbind(steps$from, steps$to))
+  base_count <- igraph::ecount(base)
+  rank <- c(rep(NA, base_count), steps$path)
   ends <- c(attr(x, "from"), attr(x, "to"))
   vname <- igraph::V(g)$name
-  set.seed(1)  # the same picture for the same result
   igraph::plot.igraph(
-    g, layout = igraph::layout_nicely(g), edge.color = colour, edge.width = width,
-    edge.arrow.size = 0.3, vertex.size = ifelse(vname %in% ends, 9, 5),
-    vertex.color = ifelse(vname %in% ends, "#F2C14E", "white"), vertex.label.cex = 0.7,
-    vertex.label.color = "black", vertex.label = vname,
+    g, layout = layout,
+    edge.color = ifelse(is.na(rank), "grey80", palette[rank]),
+    edge.width = ifelse(is.na(rank), 1, 3),
+    edge.curved = igraph::curve_multiple(g, start = 0.25),
+    edge.arrow.size = ifelse(is.na(rank), 0.2, 0.4), edge.arrow.mode = if (directed) 2 else 0,
+    vertex.size = ifelse(vname %in% ends, 8, 4),
+    vertex.color = ifelse(vname %in% ends, "#F2C14E", "white"), vertex.frame.color = "grey40",
+    vertex.label = vname, vertex.label.cex = 0.7, vertex.label.color = "black",
+    vertex.label.dist = 1, vertex.label.degree = -pi / 2,
     main = sprintf("Best paths from %s to %s", ends[1], ends[2]), ...)
   graphics::legend("bottomleft", bty = "n", lwd = 3, col = palette, cex = 0.8,
                    legend = sprintf("%d: cost %s", seq_len(shown), format(x$cost[seq_len(shown)])))

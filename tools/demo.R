@@ -12,19 +12,17 @@ library(kpaths)
 
 from <- "Mill & 1st"
 to <- "Harbor & 5th"
-k <- 5L
+k <- 5
 
 file <- system.file("extdata", "city.csv", package = "kpaths")
 if (!nzchar(file)) stop("the sample city is missing: install kpaths first")
 roads <- read.csv(file, stringsAsFactors = FALSE, check.names = FALSE)
-junctions <- unique(c(roads$from, roads$to))
 
-res <- .Call("bozghale", junctions, length(junctions), paste(roads$from, roads$to, sep = "~"),
-             as.double(roads$minutes), nrow(roads), 0L, from, to, k, PACKAGE = "kpaths")
+res <- k_best_paths(roads, from, to, k = k, weight = "minutes", directed = FALSE)
 
-cat(sprintf("Sample city: %d junctions, %d two-way road segments (%s)\n", length(junctions),
-            nrow(roads), basename(file)))
-cat(sprintf("The %d fastest routes from %s to %s\n", k, from, to))
+cat(sprintf("Sample city: %d junctions, %d two-way road segments (%s)\n",
+            length(unique(c(roads$from, roads$to))), nrow(roads), basename(file)))
+print(res)
 
 # Junction names hold spaces, so lines break only between junctions.
 wrapStops <- function(stops, width = 76) {
@@ -45,13 +43,17 @@ width <- max(nchar("segment"), nchar(unlist(res$best.paths)))
 for (i in seq_along(res$best.paths)) {
   labels <- res$best.paths[[i]]
   minutes <- res$path.weights[[i]]
-  ends <- strsplit(labels, "~", fixed = TRUE)
-  stops <- c(ends[[1]][1], vapply(ends, `[`, "", 2))
-  cat(sprintf("\n%d. %.1f minutes, %d segments\n", i, sum(minutes), length(labels)))
-  cat(wrapStops(stops), sep = "\n")
+  cat(sprintf("\n%d. %.1f minutes, %d segments\n", i, res$cost[i], length(labels)))
+  cat(wrapStops(res$nodes[[i]]), sep = "\n")
   cat(sprintf("     %-*s %7s %7s\n", width, "segment", "minutes", "elapsed"))
   cat(sprintf("     %-*s %7.1f %7.1f\n", width, labels, minutes, cumsum(minutes)), sep = "")
 }
+if (is.unsorted(res$cost)) stop("route times are not in nondecreasing order")
 
-costs <- vapply(res$path.weights, sum, 0)
-if (is.unsorted(costs)) stop("route times are not in nondecreasing order")
+# The picture of the routes, drawn over the city when igraph is installed.
+out <- Sys.getenv("KPATHS_DEMO_PNG", file.path("demo-output", "routes.png"))
+dir.create(dirname(out), showWarnings = FALSE, recursive = TRUE)
+grDevices::png(out, width = 900, height = 700, res = 110)
+plot(res)
+invisible(grDevices::dev.off())
+cat(sprintf("\nThe routes are drawn in %s\n", out))
