@@ -196,3 +196,14 @@ test_that("plot() draws the network or the costs to a device", {
   expect_gt(file.size(file), 1000)
   unlink(file)
 })
+
+test_that("a long query can be interrupted, and the next one works", {
+  ring <- data.frame(from = c(1:2000, 1:2000), to = c(2:2000, 1, 3:2000, 1:2),
+                     weight = rep(c(1, 2), each = 2000))
+  err <- tryCatch({
+    setTimeLimit(elapsed = 1, transient = TRUE)
+    k_best_paths(ring, 1, 2, k = 1e9)
+  }, error = function(e) e, finally = setTimeLimit())
+  expect_match(conditionMessage(err), "time limit")
+  expect_equal(k_best_paths(ring, 1, 2, k = 2)$cost, c(1, 2001))  # once round the ring
+})
