@@ -70,9 +70,10 @@ void kbest(std::vector<std::string>& nodeNames, int nodeCount,
     }
   }
 
-  Graph g;
-  createGraph(g, nameMap, std::move(edgeLabels), edgeWeights, edgeCount, directed);
-  GraphOwner graph(g);
+  // Owned before it is built: a malformed label or an interrupt midway
+  // must not leak the arcs already made.
+  GraphOwner graph;
+  createGraph(graph.get(), nameMap, std::move(edgeLabels), edgeWeights, edgeCount, directed);
   // An absent end or start name enters the map with index 0, like any other.
   int target = nameMap[toNode];
   int source = nameMap[fromNode];
@@ -109,9 +110,8 @@ void kbest(std::vector<std::string>& nodeNames, int nodeCount,
 void arcQuery(int numNodes, const int* from, const int* to, const double* weights, int arcCount,
               int directed, int start, int target, int k, const PathLimits& limits,
               const char* const* names, ArcPaths& out) {
-  Graph g;
-  createGraphFromArcs(g, numNodes, from, to, weights, arcCount, directed);
-  GraphOwner graph(g);
+  GraphOwner graph;  // owned before it is built, as in kbest
+  createGraphFromArcs(graph.get(), numNodes, from, to, weights, arcCount, directed);
 
   // Paths point at arcs; this table turns an arc back into its position.
   // Lists hold arcs in reverse input order, so walking the input backwards

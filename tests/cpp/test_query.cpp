@@ -127,6 +127,19 @@ TEST(Kbest, RepeatedNodeNameIsRejectedWithBothPositions) {
   EXPECT_TRUE(pathWeights.empty());
 }
 
+TEST(Kbest, MalformedLabelAfterGoodOnesThrowsWithoutLeaking) {
+  // The arcs of "a~b" exist when "ab" fails; LeakSanitizer fails the run if
+  // they are not released.
+  std::vector<std::string> names{"a", "b"};
+  std::vector<std::string> labels{"a~b", "b~a", "ab"};
+  std::vector<double> weights{1, 1, 1};
+  Labels paths;
+  Weights pathWeights;
+  EXPECT_THROW(kbest(names, 2, labels, weights.data(), 3, 0, "a", "b", 1, paths, pathWeights),
+               std::invalid_argument);
+  EXPECT_TRUE(paths.empty());
+}
+
 TEST(Kbest, LongNamesRenderInFull) {
   const std::string a(5000, 'a'), b(5000, 'b');
   Answer ans = run({{a, b}, {a + "~" + b}, {1.5}, 1, a, b, 1});
