@@ -11,7 +11,7 @@
 #include "engine/engine.h"
 #include "graph/graph.h"
 
-struct ArcSpec {
+struct ArcRow {
   int from;
   int to;
   double weight;
@@ -19,16 +19,16 @@ struct ArcSpec {
 
 // A graph whose list i holds the arcs with tail i in the order given here,
 // so that tie-breaks can be read straight off the test. arc(j) is the input
-// arc made from spec j.
+// arc made from row j.
 class TestGraph {
  public:
-  TestGraph(int n, const std::vector<ArcSpec>& arcs) : made_(arcs.size(), nullptr) {
+  TestGraph(int n, const std::vector<ArcRow>& arcs) : made_(arcs.size(), nullptr) {
     allocateGraph(g_, n);
     std::vector<ListIter<GraphArc>> ends;
     ends.reserve(n);
     for (int i = 0; i < n; ++i) ends.emplace_back(g_.lists[i]);
     for (size_t j = 0; j < arcs.size(); ++j) {
-      const ArcSpec& a = arcs[j];
+      const ArcRow& a = arcs[j];
       made_[j] = &ends[a.from].insert(GraphArc(a.from, a.to, a.weight))->item;
     }
   }

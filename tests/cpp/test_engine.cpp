@@ -50,7 +50,7 @@ std::vector<std::vector<int>> indicesOf(const TestGraph& tg, const std::vector<P
 struct TreeCase {
   const char* name;
   int n;
-  std::vector<ArcSpec> arcs;
+  std::vector<ArcRow> arcs;
   int target;
   std::vector<double> dist;
   std::vector<int> treeArc;  // index into arcs, -1 for an empty tree list
@@ -131,9 +131,9 @@ std::vector<double> bellmanFord(Graph g, int target) {
   return d;
 }
 
-std::vector<ArcSpec> randomArcs(std::mt19937& rng, int n, int m) {
+std::vector<ArcRow> randomArcs(std::mt19937& rng, int n, int m) {
   static const double weights[] = {0, 0, 1, 2, 3, 5};
-  std::vector<ArcSpec> arcs;
+  std::vector<ArcRow> arcs;
   for (int j = 0; j < m; ++j)
     arcs.push_back({static_cast<int>(rng() % n), static_cast<int>(rng() % n), weights[rng() % 6]});
   return arcs;
@@ -450,11 +450,11 @@ class SidetracksHeap : public EngineStateTest {
   Graph side;
   std::vector<GraphHeap*> roots;
 
-  void build(int n, const std::vector<ArcSpec>& arcs) {
+  void build(int n, const std::vector<ArcRow>& arcs) {
     allocateGraph(side, n);
     std::vector<ListIter<GraphArc>> ends;
     for (int i = 0; i < n; ++i) ends.emplace_back(side.lists[i]);
-    for (const ArcSpec& a : arcs) ends[a.from].insert(GraphArc(a.from, a.to, a.weight));
+    for (const ArcRow& a : arcs) ends[a.from].insert(GraphArc(a.from, a.to, a.weight));
     sidetracks = side;
     roots.assign(n, reinterpret_cast<GraphHeap*>(&roots));  // not null: must be written
     pathGraph = roots.data();
@@ -546,7 +546,7 @@ std::vector<Path> run(const TestGraph& tg, int start, int target, int k) {
 struct PathCase {
   const char* name;
   int n;
-  std::vector<ArcSpec> arcs;
+  std::vector<ArcRow> arcs;
   int start;
   int target;
   int k;
@@ -699,7 +699,7 @@ TEST(BestPaths, AgreesWithBruteForceOnRandomGraphs) {
 
 TEST(BestPaths, MillionNodeChainWithOneParallelArc) {
   const int n = 1000000;
-  std::vector<ArcSpec> arcs;
+  std::vector<ArcRow> arcs;
   arcs.reserve(n);
   for (int i = 0; i + 1 < n; ++i) arcs.push_back({i, i + 1, 1});
   arcs.push_back({n / 2, n / 2 + 1, 2});

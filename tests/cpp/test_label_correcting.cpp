@@ -171,7 +171,7 @@ int below(std::mt19937& rng, int n) { return static_cast<int>(rng() % n); }
 // cycle and bases of at least 1 no cycle of weight 0, while single arcs
 // are often negative. An acyclic graph only has arcs forward in a random
 // order of the nodes.
-std::vector<ArcSpec> potentialArcs(std::mt19937& rng, int n, int m, int minBase, int spread,
+std::vector<ArcRow> potentialArcs(std::mt19937& rng, int n, int m, int minBase, int spread,
                                    bool acyclic) {
   std::vector<int> p(n), rank(n);
   for (int v = 0; v < n; ++v) {
@@ -179,7 +179,7 @@ std::vector<ArcSpec> potentialArcs(std::mt19937& rng, int n, int m, int minBase,
     rank[v] = v;
   }
   std::shuffle(rank.begin(), rank.end(), rng);
-  std::vector<ArcSpec> arcs;
+  std::vector<ArcRow> arcs;
   for (int j = 0; j < m; ++j) {
     int u = below(rng, n), v = below(rng, n);
     if (acyclic) {
@@ -193,9 +193,9 @@ std::vector<ArcSpec> potentialArcs(std::mt19937& rng, int n, int m, int minBase,
 }
 
 // Weights of both signs with nothing held back: negative cycles come often.
-std::vector<ArcSpec> anySignArcs(std::mt19937& rng, int n, int m) {
+std::vector<ArcRow> anySignArcs(std::mt19937& rng, int n, int m) {
   static const double weights[] = {-3, -2, -1, 0, 1, 2, 3, 4, 6};
-  std::vector<ArcSpec> arcs;
+  std::vector<ArcRow> arcs;
   for (int j = 0; j < m; ++j) arcs.push_back({below(rng, n), below(rng, n), weights[below(rng, 9)]});
   return arcs;
 }
@@ -211,7 +211,7 @@ TEST(HasNegativeWeight, TableOfGraphs) {
   const struct {
     const char* name;
     int n;
-    std::vector<ArcSpec> arcs;
+    std::vector<ArcRow> arcs;
     bool negative;
   } cases[] = {
       {"no nodes", 0, {}, false},
@@ -271,7 +271,7 @@ void expectTreeOfReference(const TestGraph& tg, int start, int target,
 struct DistanceCase {
   const char* name;
   int n;
-  std::vector<ArcSpec> arcs;
+  std::vector<ArcRow> arcs;
   int start;
   int target;
   std::vector<double> dist;
@@ -361,7 +361,7 @@ TEST(LabelCorrectingTree, AgreesWithRelaxationOnRandomGraphsWithoutNegativeCycle
 struct CycleCase {
   const char* name;
   int n;
-  std::vector<ArcSpec> arcs;
+  std::vector<ArcRow> arcs;
   int start;
   int target;
   std::vector<int> cycle;  // the arcs that the error may name
@@ -456,7 +456,7 @@ std::vector<double> distancesToTarget(Graph g, int start, int target, bool negat
 struct FiniteCase {
   const char* name;
   int n;
-  std::vector<ArcSpec> arcs;
+  std::vector<ArcRow> arcs;
   int start;
   int target;
   double maxCost;
@@ -697,7 +697,7 @@ TEST(BestPathsWithLimits, UnboundedLimitsChangeNothingWithoutNegativeWeights) {
   int refused = 0;
   for (int round = 0; round < 400; ++round) {
     const int n = 1 + below(rng, 6);
-    std::vector<ArcSpec> arcs;
+    std::vector<ArcRow> arcs;
     for (int j = below(rng, 14); j > 0; --j)
       arcs.push_back({below(rng, n), below(rng, n), weights[below(rng, 6)]});
     TestGraph tg(n, arcs);
@@ -903,11 +903,11 @@ TEST(ArcQuery, PositionsOfTheEnginesPathsOnRandomGraphs) {
     const int n = 1 + below(rng, 6);
     const int directed = round % 2;
     // Undirected edges must not be negative: each would be a negative cycle.
-    std::vector<ArcSpec> specs = potentialArcs(rng, n, below(rng, 11), directed ? 1 : 0,
+    std::vector<ArcRow> rows = potentialArcs(rng, n, below(rng, 11), directed ? 1 : 0,
                                                directed ? 3 : 0, false);
     std::vector<int> from, to;
     std::vector<double> weights;
-    for (const ArcSpec& a : specs) {
+    for (const ArcRow& a : rows) {
       from.push_back(a.from);
       to.push_back(a.to);
       weights.push_back(a.weight);
