@@ -90,6 +90,10 @@ void releaseHeapPool();
 // reversed graph, O((n + m) log n). Weights must not be negative.
 Graph shortestPathTree(Graph g, int target, double* dist);
 
+// The tree graph of the chosen arcs: node i's list holds a copy of
+// treeArc[i] (none when null) whose origin is treeArc[i].
+Graph treeOfArcs(const std::vector<GraphArc*>& treeArc);
+
 // Whether any arc of g weighs less than zero. O(n + m).
 bool hasNegativeWeight(Graph g);
 

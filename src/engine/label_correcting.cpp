@@ -127,20 +127,7 @@ Graph labelCorrectingTree(Graph g, int start, int target, double* dist) {
     }
   }
 
-  Graph tree;
-  allocateGraph(tree, n);
-  try {
-    for (int i = 0; i < n; ++i) {
-      if (!treeArc[i]) continue;
-      GraphArc copy = *treeArc[i];
-      copy.origin = treeArc[i];
-      tree.lists[i].push(copy);
-    }
-  } catch (...) {
-    releaseGraph(tree);
-    throw;
-  }
-  return tree;
+  return treeOfArcs(treeArc);
 }
 
 void checkFinitePaths(Graph g, int start, int target, const double* toTarget, double maxCost,

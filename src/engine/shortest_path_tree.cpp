@@ -4,6 +4,24 @@
 #include "engine/engine.h"
 #include "graph/interrupt.h"
 
+Graph treeOfArcs(const std::vector<GraphArc*>& treeArc) {
+  const int n = static_cast<int>(treeArc.size());
+  Graph tree;
+  allocateGraph(tree, n);
+  try {
+    for (int i = 0; i < n; ++i) {
+      if (!treeArc[i]) continue;
+      GraphArc copy = *treeArc[i];
+      copy.origin = treeArc[i];
+      tree.lists[i].push(copy);
+    }
+  } catch (...) {
+    releaseGraph(tree);
+    throw;
+  }
+  return tree;
+}
+
 Graph shortestPathTree(Graph g, int target, double* dist) {
   const int n = g.numNodes;
   GraphOwner reversed(reverseGraph(g));
@@ -49,18 +67,5 @@ Graph shortestPathTree(Graph g, int target, double* dist) {
     }
   }
 
-  Graph tree;
-  allocateGraph(tree, n);
-  try {
-    for (int i = 0; i < n; ++i) {
-      if (!treeArc[i]) continue;
-      GraphArc copy = *treeArc[i];
-      copy.origin = treeArc[i];
-      tree.lists[i].push(copy);
-    }
-  } catch (...) {
-    releaseGraph(tree);
-    throw;
-  }
-  return tree;
+  return treeOfArcs(treeArc);
 }
