@@ -47,7 +47,7 @@ List<List<GraphArc*>>* pathsOrExplain(Graph g, int start, int target, int k,
     throw std::invalid_argument(
         "infinitely many paths from " + quoted(fromName) + " to " + quoted(toName) +
         " cost at most the bound: a cycle of total weight 0 through the arc " + arcText(e.arc) +
-        " can be walked any number of times; give a finite k or a lower bound");
+        " can be walked any number of times; give a finite 'k' or a lower 'max_cost'");
   }
 }
 
