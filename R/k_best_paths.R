@@ -81,7 +81,7 @@
 k_best_paths <- function(graph, from, to, k = 1, ..., weight = "weight", weights = NULL,
                          directed = TRUE, nodes = NULL, max_cost = Inf) {
   call <- sys.call()
-  fail <- function(...) stop(simpleError(paste0(...), call))
+  fail <- failing_in(call)
   if (...length() > 0) {
     given <- names(list(...))
     given <- if (is.null(given)) rep("", ...length()) else given
@@ -102,12 +102,10 @@ k_best_paths <- function(graph, from, to, k = 1, ..., weight = "weight", weights
   start <- node_position(from, "from", arcs$nodes, fail)
   target <- node_position(to, "to", arcs$nodes, fail)
 
-  found <- tryCatch(
-    .Call("kpaths_arc_query", arcs$nodes, arcs$from, arcs$to, arcs$weight,
-          as.integer(arcs$directed), start, target,
-          if (is.finite(k)) min(k, .Machine$integer.max) else .Machine$integer.max,
-          as.double(max_cost), is.infinite(k), PACKAGE = "kpaths"),
-    error = function(e) stop(simpleError(conditionMessage(e), call)))
+  found <- call_native(call, "kpaths_arc_query", arcs$nodes, arcs$from, arcs$to, arcs$weight,
+                       as.integer(arcs$directed), start, target,
+                       if (is.finite(k)) min(k, .Machine$integer.max) else .Machine$integer.max,
+                       as.double(max_cost), is.infinite(k))
   paths_result(found, arcs, start, target)
 }
 

@@ -37,7 +37,7 @@
 #' digit_strings(3, 3, 2)
 state_graph <- function(state, base = 2, sizes = NULL) {
   call <- sys.call()
-  fail <- function(...) stop(simpleError(paste0(...), call))
+  fail <- failing_in(call)
   if (!is.character(state) || length(state) != 1 || is.na(state))
     fail("'state' must be a single string of digits")
   base <- check_count(base, "base", fail)
@@ -48,10 +48,8 @@ state_graph <- function(state, base = 2, sizes = NULL) {
       fail("'sizes' must be named by state: every value needs a name")
     if (anyNA(sizes)) fail("'sizes' holds NA at position ", which(is.na(sizes))[1])
   }
-  arcs <- tryCatch(
-    .Call("kpaths_state_graph", state, base, if (!is.null(sizes)) names(sizes),
-          if (!is.null(sizes)) as.double(sizes), PACKAGE = "kpaths"),
-    error = function(e) stop(simpleError(conditionMessage(e), call)))
+  arcs <- call_native(call, "kpaths_state_graph", state, base, names(sizes),
+                      if (!is.null(sizes)) as.double(sizes))
   data.frame(from = arcs$from, to = arcs$to, weight = arcs$weight, stringsAsFactors = FALSE)
 }
 
@@ -59,14 +57,13 @@ state_graph <- function(state, base = 2, sizes = NULL) {
 #' @export
 digit_strings <- function(length, base, non_zeros) {
   call <- sys.call()
-  fail <- function(...) stop(simpleError(paste0(...), call))
+  fail <- failing_in(call)
   length <- check_count(length, "length", fail)
   base <- check_count(base, "base", fail)
   non_zeros <- check_count(non_zeros, "non_zeros", fail)
   if (base < 2 || base > 128) fail("'base' must be from 2 to 128")
   if (non_zeros > length) fail("'non_zeros' must not be larger than 'length'")
-  tryCatch(.Call("kpaths_digit_strings", length, base, non_zeros, PACKAGE = "kpaths"),
-           error = function(e) stop(simpleError(conditionMessage(e), call)))
+  call_native(call, "kpaths_digit_strings", length, base, non_zeros)
 }
 
 check_count <- function(x, what, fail) {
