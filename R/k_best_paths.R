@@ -105,8 +105,17 @@ k_best_paths <- function(graph, from, to, k = 1, ..., weight = "weight", weights
   found <- call_native(call, "kpaths_arc_query", arcs$nodes, arcs$from, arcs$to, arcs$weight,
                        as.integer(arcs$directed), start, target,
                        if (is.finite(k)) min(k, .Machine$integer.max) else .Machine$integer.max,
-                       as.double(max_cost), is.infinite(k))
+                       as.double(max_cost), is.infinite(k), max_result_arcs(fail))
   paths_result(found, arcs, start, target)
+}
+
+# The bound on the arcs of one result, from option kpaths.max_result_arcs.
+max_result_arcs <- function(fail) {
+  limit <- getOption("kpaths.max_result_arcs", 1e8)
+  if (!is.numeric(limit) || length(limit) != 1 || is.na(limit) || limit < 0)
+    fail("option 'kpaths.max_result_arcs' must be a single number of arcs, not ",
+         deparse(limit)[1])
+  as.double(limit)
 }
 
 # The graph as node names, 1-based arc ends and weights, with the names of
@@ -202,37 +211,13 @@ close_names <- function(x, names) {
   names[keep[order(d[keep])]][seq_len(min(3, length(keep)))]
 }
 
-# Labels, weights, node sequences and input positions of every path, from
-# the signed arc positions the native query returns (negative: an undirected
-# edge used from its second end to its first).
+# The native query builds the paths' labels, weights, costs, node names and
+# input positions; the result adds what it was asked and the network it ran
+# on (ends as node positions, so that no name is made per arc).
 paths_result <- function(found, arcs, start, target) {
-  signed <- as.integer(unlist(found$arcs, use.names = FALSE))
-  lens <- lengths(found$arcs)
-  count <- length(lens)
-  pos <- abs(signed)
-  back <- signed < 0
-  tails <- arcs$ends1[pos]
-  heads <- arcs$ends2[pos]
-  tails[back] <- arcs$ends2[pos[back]]
-  heads[back] <- arcs$ends1[pos[back]]
-  group <- factor(rep.int(seq_len(count), lens), levels = seq_len(count))
-  by_path <- function(v) unname(split(v, group))
-
-  # Each path's nodes: the start, then the head of every arc.
-  node_seq <- character(length(signed) + count)
-  first <- cumsum(lens + 1) - lens
-  node_seq[first] <- arcs$nodes[start]
-  node_seq[-first] <- heads
-  node_group <- factor(rep.int(seq_len(count), lens + 1), levels = seq_len(count))
-
   structure(
-    list(best.paths = by_path(paste(tails, heads, sep = "~")),
-         path.weights = by_path(arcs$weight[pos]),
-         cost = found$cost,
-         nodes = unname(split(node_seq, node_group)),
-         edges = by_path(pos)),
+    found,
     class = "kpaths",
     from = arcs$nodes[start], to = arcs$nodes[target], directed = arcs$directed,
-    network = list(nodes = arcs$nodes, from = arcs$ends1, to = arcs$ends2,
-                   weight = arcs$weight))
+    network = list(nodes = arcs$nodes, from = arcs$from, to = arcs$to, weight = arcs$weight))
 }

@@ -105,6 +105,8 @@ plot_costs <- function(x, ...) {
 # are drawn as extra curved copies, so paths that share roads stay visible.
 plot_network <- function(x, shown = 5, ...) {
   net <- attr(x, "network")
+  net$from <- net$nodes[net$from]
+  net$to <- net$nodes[net$to]
   shown <- min(shown, length(x))
   on_paths <- unique(unlist(x$nodes[seq_len(shown)], use.names = FALSE))
   small <- length(net$nodes) <= 300

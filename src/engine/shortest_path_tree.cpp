@@ -1,8 +1,6 @@
-#include <cfloat>
 #include <vector>
 
 #include "engine/engine.h"
-#include "graph/interrupt.h"
 
 Graph treeOfArcs(const std::vector<GraphArc*>& treeArc) {
   const int n = static_cast<int>(treeArc.size());
@@ -22,50 +20,49 @@ Graph treeOfArcs(const std::vector<GraphArc*>& treeArc) {
   return tree;
 }
 
-Graph shortestPathTree(Graph g, int target, double* dist) {
-  const int n = g.numNodes;
-  GraphOwner reversed(reverseGraph(g));
-  std::vector<GraphArc*> treeArc(n, nullptr);
-  std::vector<DistToState> heap(n);
-  std::vector<DistToState*> locations(n);
+namespace {
 
-  for (int v = 0; v < n; ++v) dist[v] = DistToState::unreachable;
-  DistToState::weights = dist;
-  DistToState::stateLocations = locations.data();
-  dist[target] = 0;
-
-  // One zero at the root and infinities elsewhere already form a heap.
-  heap[0].state = target;
-  locations[target] = &heap[0];
-  for (int v = 0, slot = 1; v < n; ++v) {
-    if (v == target) continue;
-    heap[slot].state = v;
-    locations[v] = &heap[slot];
-    ++slot;
+Graph treeGraph(const ArcGraph& arcs, const PathTree& tree, double* dist) {
+  std::vector<GraphArc*> treeArc(arcs.numNodes, nullptr);
+  for (int v = 0; v < arcs.numNodes; ++v) {
+    dist[v] = tree.dist[v];
+    if (tree.treeArc[v] >= 0) treeArc[v] = arcs.origin[tree.treeArc[v]];
   }
-
-  unsigned polls = 0;
-  int extent = n;
-  int u = target;
-  double d = 0;
-  while (d <= DBL_MAX && extent > 0) {
-    pollInterrupt(polls);
-    heapPop(heap.data(), heap.data() + extent);
-    for (Node<GraphArc>* r = reversed.get().lists[u].head; r; r = r->nextNode) {
-      int v = r->item.to;
-      double candidate = dist[u] + r->item.weight;
-      if (dist[v] > candidate) {
-        dist[v] = candidate;
-        treeArc[v] = r->item.origin;
-        heapAdjustUp(heap.data(), locations[v]);
-      }
-    }
-    --extent;
-    if (extent > 0) {
-      u = heap[0].state;
-      d = dist[u];
-    }
-  }
-
   return treeOfArcs(treeArc);
+}
+
+}  // namespace
+
+Graph shortestPathTree(Graph g, int target, double* dist) {
+  ArcGraph arcs;
+  buildArcGraph(arcs, g);
+  PathTree tree;
+  dijkstraPathTree(arcs, target, tree);
+  return treeGraph(arcs, tree, dist);
+}
+
+bool hasNegativeWeight(Graph g) {
+  for (int u = 0; u < g.numNodes; ++u)
+    for (Node<GraphArc>* a = g.lists[u].head; a; a = a->nextNode)
+      if (a->item.weight < 0) return true;
+  return false;
+}
+
+Graph labelCorrectingTree(Graph g, int start, int target, double* dist) {
+  ArcGraph arcs;
+  buildArcGraph(arcs, g);
+  PathTree tree;
+  labelCorrectingPathTree(arcs, start, target, tree);
+  return treeGraph(arcs, tree, dist);
+}
+
+void checkFinitePaths(Graph g, int start, int target, const double* toTarget, double maxCost,
+                      bool negative) {
+  ArcGraph arcs;
+  buildArcGraph(arcs, g);
+  PathTree tree;
+  tree.target = target;
+  tree.labelCorrecting = negative;
+  tree.dist.assign(toTarget, toTarget + g.numNodes);
+  checkFinitePaths(arcs, start, tree, maxCost);
 }

@@ -64,9 +64,10 @@ int lookupNode(NameMap& nameMap, const std::string& name, int numNodes) {
 
 }  // namespace
 
-void createGraph(Graph& g, NameMap& nameMap, std::vector<std::string> edgeLabels,
-                 const double* edgeWeights, int edgeCount, int directed) {
-  allocateGraph(g, static_cast<int>(nameMap.size()));
+void labelEnds(NameMap& nameMap, const std::vector<std::string>& edgeLabels, int edgeCount,
+               int numNodes, std::vector<int>& from, std::vector<int>& to) {
+  from.resize(edgeCount > 0 ? edgeCount : 0);
+  to.resize(from.size());
   std::string buffer;  // reused: a label of any length is split in place
   unsigned polls = 0;
   for (int i = 0; i < edgeCount; ++i) {
@@ -80,8 +81,18 @@ void createGraph(Graph& g, NameMap& nameMap, std::vector<std::string> edgeLabels
                                   quoteForMessage(edgeLabels[i]) +
                                   ") does not hold two node names joined by \"~\"");
     }
-    int f = lookupNode(nameMap, fromName, g.numNodes);
-    int t = lookupNode(nameMap, toName, g.numNodes);
+    from[i] = lookupNode(nameMap, fromName, numNodes);
+    to[i] = lookupNode(nameMap, toName, numNodes);
+  }
+}
+
+void createGraph(Graph& g, NameMap& nameMap, std::vector<std::string> edgeLabels,
+                 const double* edgeWeights, int edgeCount, int directed) {
+  allocateGraph(g, static_cast<int>(nameMap.size()));
+  std::vector<int> from, to;
+  labelEnds(nameMap, edgeLabels, edgeCount, g.numNodes, from, to);
+  for (int i = 0; i < edgeCount; ++i) {
+    int f = from[i], t = to[i];
     g.lists[f].push(GraphArc(f, t, edgeWeights[i]));
     if (directed == 0) g.lists[t].push(GraphArc(t, f, edgeWeights[i]));
   }

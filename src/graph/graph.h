@@ -129,11 +129,56 @@ typedef std::map<std::string, int> NameMap;
 void createGraph(Graph& g, NameMap& nameMap, std::vector<std::string> edgeLabels,
                  const double* edgeWeights, int edgeCount, int directed);
 
+// The 0-based ends of each label's arc, by the lookup rules of createGraph
+// and with its errors. O(E log N).
+void labelEnds(NameMap& nameMap, const std::vector<std::string>& edgeLabels, int edgeCount,
+               int numNodes, std::vector<int>& from, std::vector<int>& to);
+
 // The same graph as createGraph builds, from 0-based arc ends instead of
 // labels: one arc per entry (two with directed == 0), in the same list order.
 // Throws std::out_of_range for an end outside 0 to numNodes - 1. O(N + E).
 void createGraphFromArcs(Graph& g, int numNodes, const int* from, const int* to,
                          const double* weights, int arcCount, int directed);
+
+// ---- Arcs in arrays ------------------------------------------------------
+
+// A graph in compressed sparse rows, for queries on large graphs: no
+// allocation per arc, and the arcs of a node lie side by side. The arcs of
+// node v are first[v] .. first[v + 1] - 1, in the order the list of v has
+// in the Graph that createGraph or createGraphFromArcs builds from the same
+// input (front insertion: the latest input first), so that every tie is
+// broken as on that Graph. The reversed arcs keep the order of
+// reverseGraph's lists. Heads and weights of both directions are stored side
+// by side (structure of arrays), since the sweeps read nothing else.
+struct ArcGraph {
+  int numNodes = 0;
+  std::vector<int> first;      // numNodes + 1 offsets
+  std::vector<int> head;       // head of each arc
+  std::vector<double> weight;  // weight of each arc
+  // Signed 1-based input position: +i for input arc i, -i for its reverse
+  // in an undirected graph; 0 for a graph made from a Graph.
+  std::vector<int> position;
+  std::vector<GraphArc*> origin;  // for a graph made from a Graph: its arcs
+
+  std::vector<int> revFirst;      // numNodes + 1 offsets
+  std::vector<int> revTail;       // tail of each reversed arc
+  std::vector<double> revWeight;  // its weight
+  std::vector<int> revArc;        // the index of the arc it reverses
+
+  int arcCount() const { return static_cast<int>(head.size()); }
+  // The tail of arc a, by binary search over first. O(log n).
+  int tailOf(int a) const;
+};
+
+// The arcs from[i] -> to[i] (0-based ends) with their weights; with
+// directed == 0 also to[i] -> from[i], except that a self-loop stays one arc
+// when oneArcPerSelfLoop is set (its two directions are the same walk).
+// Throws std::out_of_range for an end outside 0 to numNodes - 1. O(n + m).
+void buildArcGraph(ArcGraph& g, int numNodes, const int* from, const int* to,
+                   const double* weights, int arcCount, int directed, bool oneArcPerSelfLoop);
+
+// The arcs of g in its list order, with origin pointing at each. O(n + m).
+void buildArcGraph(ArcGraph& out, Graph g);
 
 // POSIX strtok_r: splits text in place at any character of delims.
 char* my_strtok_r(char* text, const char* delims, char** savePtr);

@@ -1,4 +1,8 @@
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "graph/interrupt.h"
@@ -32,26 +36,85 @@ double argDouble(SEXP x, const char* name) {
   return v;
 }
 
-SEXP arcPathsResult(const ArcPaths& paths) {
-  R_xlen_t count = static_cast<R_xlen_t>(paths.arcs.size());
-  SEXP result = Rf_allocVector(VECSXP, 2);
-  my_protect(result);
-  SEXP arcList = Rf_allocVector(VECSXP, count);
-  SET_VECTOR_ELT(result, 0, arcList);
-  for (R_xlen_t i = 0; i < count; ++i) {
-    const std::vector<int>& arcs = paths.arcs[i];
-    SEXP v = Rf_allocVector(INTSXP, static_cast<R_xlen_t>(arcs.size()));
-    SET_VECTOR_ELT(arcList, i, v);
-    for (size_t j = 0; j < arcs.size(); ++j) INTEGER(v)[j] = arcs[j];
+// The CHARSXP of each arc's label "from~to", made once per arc: the paths
+// of a query share most of their arcs. Indexed by signed position; a table
+// while it is small against the result, a hash map otherwise. Every entry
+// exists before the result is built, so that building allocates nothing in
+// C++ (it runs inside R's unwind protection, where no exception may pass).
+class LabelCache {
+ public:
+  LabelCache(int arcCount, const ArcPaths& paths) : offset_(arcCount) {
+    const std::size_t size = 2 * static_cast<std::size_t>(arcCount) + 1;
+    if (size <= 4 * paths.arcs.size() + (1u << 20)) {
+      table_.assign(size, nullptr);
+    } else {
+      for (int p : paths.arcs) map_.emplace(p, nullptr);
+    }
   }
+  SEXP* slot(int position) {
+    return table_.empty() ? &map_.find(position)->second : &table_[position + offset_];
+  }
+
+ private:
+  int offset_;
+  std::vector<SEXP> table_;
+  std::unordered_map<int, SEXP> map_;
+};
+
+// The result list of the query, made in one pass over the paths: no work
+// per arc is left to R. Every vector is stored into its protected parent
+// at once. CHARSXPs of the labels live in the result, so caching them is
+// safe.
+SEXP arcPathsResult(const ArcPaths& paths, SEXP nodeNames, const char* const* names,
+                    const int* from, const int* to, const double* weights, int start,
+                    LabelCache& labels, std::string& text) {
+  const R_xlen_t count = static_cast<R_xlen_t>(paths.count());
+  const char* fields[] = {"best.paths", "path.weights", "cost", "nodes", "edges"};
+  SEXP result = Rf_allocVector(VECSXP, 5);
+  my_protect(result);
+  SEXP fieldNames = Rf_allocVector(STRSXP, 5);
+  Rf_setAttrib(result, R_NamesSymbol, fieldNames);
+  for (int f = 0; f < 5; ++f) SET_STRING_ELT(fieldNames, f, Rf_mkChar(fields[f]));
+  SEXP labelList = Rf_allocVector(VECSXP, count);
+  SET_VECTOR_ELT(result, 0, labelList);
+  SEXP weightList = Rf_allocVector(VECSXP, count);
+  SET_VECTOR_ELT(result, 1, weightList);
   SEXP cost = Rf_allocVector(REALSXP, count);
-  SET_VECTOR_ELT(result, 1, cost);
-  for (R_xlen_t i = 0; i < count; ++i) REAL(cost)[i] = paths.cost[i];
-  SEXP names = Rf_allocVector(STRSXP, 2);
-  my_protect(names);
-  SET_STRING_ELT(names, 0, Rf_mkChar("arcs"));
-  SET_STRING_ELT(names, 1, Rf_mkChar("cost"));
-  Rf_setAttrib(result, R_NamesSymbol, names);
+  SET_VECTOR_ELT(result, 2, cost);
+  SEXP nodeList = Rf_allocVector(VECSXP, count);
+  SET_VECTOR_ELT(result, 3, nodeList);
+  SEXP edgeList = Rf_allocVector(VECSXP, count);
+  SET_VECTOR_ELT(result, 4, edgeList);
+
+  for (R_xlen_t i = 0; i < count; ++i) {
+    REAL(cost)[i] = paths.cost[i];
+    const std::size_t first = paths.start(i);
+    const R_xlen_t length = static_cast<R_xlen_t>(paths.ends[i] - first);
+    SEXP label = Rf_allocVector(STRSXP, length);
+    SET_VECTOR_ELT(labelList, i, label);
+    SEXP weight = Rf_allocVector(REALSXP, length);
+    SET_VECTOR_ELT(weightList, i, weight);
+    SEXP node = Rf_allocVector(STRSXP, length + 1);
+    SET_VECTOR_ELT(nodeList, i, node);
+    SEXP edge = Rf_allocVector(INTSXP, length);
+    SET_VECTOR_ELT(edgeList, i, edge);
+    SET_STRING_ELT(node, 0, STRING_ELT(nodeNames, start));
+    for (R_xlen_t j = 0; j < length; ++j) {
+      const int p = paths.arcs[first + j];
+      const int input = (p < 0 ? -p : p) - 1;
+      const int tail = (p < 0 ? to : from)[input] - 1;
+      const int head = (p < 0 ? from : to)[input] - 1;
+      SEXP* cached = labels.slot(p);
+      if (!*cached) {
+        text.assign(names[tail]).append("~").append(names[head]);
+        *cached = Rf_mkCharLenCE(text.data(), static_cast<int>(text.size()), CE_UTF8);
+      }
+      SET_STRING_ELT(label, j, *cached);
+      REAL(weight)[j] = weights[input];
+      SET_STRING_ELT(node, j + 1, STRING_ELT(nodeNames, head));
+      INTEGER(edge)[j] = input + 1;
+    }
+  }
   return result;
 }
 
@@ -59,7 +122,7 @@ SEXP arcPathsResult(const ArcPaths& paths) {
 
 extern "C" SEXP kpaths_arc_query(SEXP nodeNames, SEXP from, SEXP to, SEXP weights,
                                  SEXP directed, SEXP start, SEXP target, SEXP k, SEXP maxCost,
-                                 SEXP requireFinite) {
+                                 SEXP requireFinite, SEXP maxArcs) {
   resetQueryState();
   if (TYPEOF(nodeNames) != STRSXP || XLENGTH(nodeNames) < 1)
     Rf_errorcall(R_NilValue, "'nodeNames' must be a character vector of at least one name");
@@ -81,6 +144,7 @@ extern "C" SEXP kpaths_arc_query(SEXP nodeNames, SEXP from, SEXP to, SEXP weight
   PathLimits limits;
   limits.maxCost = argDouble(maxCost, "maxCost");
   limits.requireFinite = argInteger(requireFinite, "requireFinite") != 0;
+  const double arcLimit = argDouble(maxArcs, "maxArcs");
   const char** names = utf8Strings(nodeNames, numNodes);
 
   return guardedCall([&]() -> SEXP {
@@ -94,9 +158,19 @@ extern "C" SEXP kpaths_arc_query(SEXP nodeNames, SEXP from, SEXP to, SEXP weight
     }
     ArcPaths paths;
     arcQuery(numNodes, fromNodes.data(), toNodes.data(), REAL(weights), arcCount, isDirected,
-             startNode - 1, targetNode - 1, kPaths, limits, names, paths);
+             startNode - 1, targetNode - 1, kPaths, limits, arcLimit, names, paths);
+    fromNodes = std::vector<int>();
+    toNodes = std::vector<int>();
     interruptHook = nullptr;
-    SEXP result = unwindProtect([&] { return arcPathsResult(paths); });
+    LabelCache labels(arcCount, paths);
+    std::size_t longest = 0;
+    for (int v = 0; v < numNodes; ++v) longest = std::max(longest, std::strlen(names[v]));
+    std::string text;
+    text.reserve(2 * longest + 1);
+    SEXP result = unwindProtect([&] {
+      return arcPathsResult(paths, nodeNames, names, INTEGER(from), INTEGER(to), REAL(weights),
+                            startNode - 1, labels, text);
+    });
     unprotect_all();
     return result;
   });

@@ -1,5 +1,6 @@
-#include <algorithm>
-#include <memory>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <utility>
 
@@ -28,16 +29,29 @@ std::vector<std::string> nodeNameTable(const NameMap& nameMap, int count) {
 
 namespace {
 
+std::string resultSizeMessage(double limit) {
+  char text[400];
+  std::snprintf(text, sizeof text,
+                "the paths found would hold more than %.15g arcs, the limit on the size of a "
+                "result (option kpaths.max_result_arcs): ask for fewer paths or a lower "
+                "'max_cost', or raise the option",
+                limit);
+  return text;
+}
+
 std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 
-// The engine's cycle errors name an arc; users read it by its node names.
-template <class ArcText>
-List<List<GraphArc*>>* pathsOrExplain(Graph g, int start, int target, int k,
-                                      const PathLimits& limits, const std::string& fromName,
-                                      const std::string& toName, ArcText arcText) {
+// The engine's cycle errors carry an arc index; users read it by its node
+// names. arcText turns an index into that text while the graph is alive.
+template <class Query, class ArcText>
+void explainCycles(Query query, const std::string& fromName, const std::string& toName,
+                   ArcText arcText) {
   try {
-    return bestPaths(g, start, target, k, limits);
+    query();
   } catch (const NegativeCycleError& e) {
+    if (e.arc < 0)
+      throw std::invalid_argument("no k best paths exist from " + quoted(fromName) + " to " +
+                                  quoted(toName) + ": " + e.what());
     throw std::invalid_argument("no k best paths exist from " + quoted(fromName) + " to " +
                                 quoted(toName) +
                                 ": a cycle of negative total weight lies on the way, through "
@@ -53,12 +67,14 @@ List<List<GraphArc*>>* pathsOrExplain(Graph g, int start, int target, int k,
 
 }  // namespace
 
+ResultSizeError::ResultSizeError(double limit) : std::length_error(resultSizeMessage(limit)) {}
+
 void kbest(std::vector<std::string>& nodeNames, int nodeCount,
            std::vector<std::string> edgeLabels, const double* edgeWeights, int edgeCount,
            int directed, std::string fromNode, std::string toNode, int k,
            std::vector<std::vector<std::string>>& paths,
            std::vector<std::vector<double>>& pathWeights,
-           std::vector<std::string>* unknownNames) {
+           std::vector<std::string>* unknownNames, double maxArcs) {
   NameMap nameMap;
   for (int i = 0; i < nodeCount; ++i) {
     auto inserted = nameMap.emplace(nodeNames[i], i);
@@ -70,14 +86,19 @@ void kbest(std::vector<std::string>& nodeNames, int nodeCount,
     }
   }
 
-  // Owned before it is built: a malformed label or an interrupt midway
-  // must not leak the arcs already made.
-  GraphOwner graph;
-  createGraph(graph.get(), nameMap, std::move(edgeLabels), edgeWeights, edgeCount, directed);
+  // The arcs createGraph would make, in arrays: the same lists, the same
+  // order, without an allocation per arc.
+  const int numNodes = static_cast<int>(nameMap.size());
+  std::vector<int> from, to;
+  labelEnds(nameMap, edgeLabels, edgeCount, numNodes, from, to);
+  edgeLabels = std::vector<std::string>();
+  ArcGraph graph;
+  buildArcGraph(graph, numNodes, from.data(), to.data(), edgeWeights,
+                edgeCount > 0 ? edgeCount : 0, directed, false);
   // An absent end or start name enters the map with index 0, like any other.
   int target = nameMap[toNode];
   int source = nameMap[fromNode];
-  if (graph.get().numNodes == 0)
+  if (numNodes == 0)
     throw std::out_of_range("the graph has no nodes: a query needs at least one node name");
 
   if (unknownNames) {
@@ -86,75 +107,74 @@ void kbest(std::vector<std::string>& nodeNames, int nodeCount,
       if (entry.second == 0 && entry.first != nodeNames[0]) unknownNames->push_back(entry.first);
   }
 
-  const std::vector<std::string> names = nodeNameTable(nameMap, graph.get().numNodes);
-  std::unique_ptr<List<List<GraphArc*>>> found(
-      pathsOrExplain(graph.get(), source, target, k, PathLimits(), fromNode, toNode,
-                     [&](const GraphArc* arc) {
-                       return quoted(names[arc->from] + "~" + names[arc->to]);
-                     }));
-  unsigned polls = 0;
-  for (Node<List<GraphArc*>>* p = found->head; p; p = p->nextNode) {
-    pollInterrupt(polls);
-    paths.emplace_back();
-    pathWeights.emplace_back();
-    std::vector<std::string>& labels = paths.back();
-    std::vector<double>& weights = pathWeights.back();
-    for (Node<GraphArc*>* a = p->item.head; a; a = a->nextNode) {
-      const GraphArc& arc = *a->item;
-      labels.push_back(names[arc.from] + "~" + names[arc.to]);
-      weights.push_back(arc.weight);
-    }
-  }
+  const std::vector<std::string> names = nodeNameTable(nameMap, numNodes);
+  auto arcText = [&](int a) { return quoted(names[graph.tailOf(a)] + "~" + names[graph.head[a]]); };
+  explainCycles(
+      [&] {
+        PathTree tree;
+        pathTree(graph, source, target, tree);
+        SidetrackHeaps heaps(graph, tree);
+        WalkSearch search(graph, tree, heaps, source);
+        std::vector<int> walk;
+        double cost = 0, arcsFound = 0;
+        for (long long found = 0; found < (k > 1 ? k : 1) && search.next(walk, cost); ++found) {
+          arcsFound += static_cast<double>(walk.size());
+          if (arcsFound > maxArcs) throw ResultSizeError(maxArcs);
+          paths.emplace_back();
+          pathWeights.emplace_back();
+          std::vector<std::string>& labels = paths.back();
+          std::vector<double>& weights = pathWeights.back();
+          int u = source;
+          for (int a : walk) {
+            labels.push_back(names[u] + "~" + names[graph.head[a]]);
+            weights.push_back(graph.weight[a]);
+            u = graph.head[a];
+          }
+        }
+      },
+      fromNode, toNode, arcText);
 }
 
 void arcQuery(int numNodes, const int* from, const int* to, const double* weights, int arcCount,
-              int directed, int start, int target, int k, const PathLimits& limits,
-              const char* const* names, ArcPaths& out) {
-  GraphOwner graph;  // owned before it is built, as in kbest
-  createGraphFromArcs(graph.get(), numNodes, from, to, weights, arcCount, directed);
-
-  // Paths point at arcs; this table turns an arc back into its position.
-  // Lists hold arcs in reverse input order, so walking the input backwards
-  // meets every list's arcs from its head on.
-  std::vector<std::pair<const GraphArc*, int>> positions;
-  positions.reserve(static_cast<size_t>(arcCount) * (directed == 0 ? 2 : 1));
-  {
-    std::vector<Node<GraphArc>*> cursor(numNodes);
-    for (int v = 0; v < numNodes; ++v) cursor[v] = graph.get().lists[v].head;
-    auto take = [&](int node, int position) {
-      positions.emplace_back(&cursor[node]->item, position);
-      cursor[node] = cursor[node]->nextNode;
-    };
-    for (int i = arcCount - 1; i >= 0; --i) {
-      if (directed == 0) take(to[i], -(i + 1));
-      take(from[i], i + 1);
-    }
-  }
-  std::sort(positions.begin(), positions.end());
-  auto positionOf = [&](const GraphArc* arc) {
-    return std::lower_bound(positions.begin(), positions.end(), arc,
-                            [](const std::pair<const GraphArc*, int>& entry,
-                               const GraphArc* key) { return entry.first < key; })
-        ->second;
-  };
-  auto arcText = [&](const GraphArc* arc) {
-    int p = positionOf(arc);
-    return quoted(std::string(names[arc->from]) + "~" + names[arc->to]) + " (arc " +
+              int directed, int start, int target, long long k, const PathLimits& limits,
+              double maxArcs, const char* const* names, ArcPaths& out) {
+  ArcGraph graph;
+  buildArcGraph(graph, numNodes, from, to, weights, arcCount, directed, true);
+  auto arcText = [&](int a) {
+    int p = graph.position[a];
+    return quoted(std::string(names[graph.tailOf(a)]) + "~" + names[graph.head[a]]) + " (arc " +
            std::to_string(p < 0 ? -p : p) + ")";
   };
-
-  std::unique_ptr<List<List<GraphArc*>>> found(pathsOrExplain(
-      graph.get(), start, target, k, limits, names[start], names[target], arcText));
-  unsigned polls = 0;
-  for (Node<List<GraphArc*>>* p = found->head; p; p = p->nextNode) {
-    pollInterrupt(polls);
-    out.arcs.emplace_back();
-    std::vector<int>& arcs = out.arcs.back();
-    double cost = 0;
-    for (Node<GraphArc*>* a = p->item.head; a; a = a->nextNode) {
-      arcs.push_back(positionOf(a->item));
-      cost += a->item->weight;
-    }
-    out.cost.push_back(cost);
-  }
+  // Paths of infinite cost are never returned: the engine's bound stops at
+  // the largest double.
+  const double bound = limits.maxCost < DBL_MAX ? limits.maxCost : DBL_MAX;
+  explainCycles(
+      [&] {
+        PathTree tree;
+        pathTree(graph, start, target, tree);
+        SidetrackHeaps heaps(graph, tree);
+        WalkSearch search(graph, tree, heaps, start);
+        std::vector<int> walk;
+        double engineCost = 0;
+        bool checked = !(k > 1 && limits.requireFinite);
+        for (long long found = 0; found < (k > 1 ? k : 1);) {
+          if (!search.next(walk, engineCost) || !(engineCost <= bound)) break;
+          if (!checked) {
+            checkFinitePaths(graph, start, tree, bound);
+            checked = true;
+          }
+          // The sum users can check; the engine's sum of sidetrack costs
+          // can differ from it in the last bits.
+          double cost = 0;
+          for (int a : walk) cost += graph.weight[a];
+          if (!(cost <= bound)) continue;
+          if (static_cast<double>(out.arcs.size() + walk.size()) > maxArcs)
+            throw ResultSizeError(maxArcs);
+          for (int a : walk) out.arcs.push_back(graph.position[a]);
+          out.ends.push_back(out.arcs.size());
+          out.cost.push_back(cost);
+          ++found;
+        }
+      },
+      names[start], names[target], arcText);
 }

@@ -17,7 +17,8 @@ SEXP bozghale(SEXP nodeNames, SEXP nodeCount, SEXP edgeLabels, SEXP edgeWeights,
 // infinitely many paths within the bound. Returns list(arcs = signed arc
 // positions per path, cost = total per path).
 SEXP kpaths_arc_query(SEXP nodeNames, SEXP from, SEXP to, SEXP weights, SEXP directed,
-                      SEXP start, SEXP target, SEXP k, SEXP maxCost, SEXP requireFinite);
+                      SEXP start, SEXP target, SEXP k, SEXP maxCost, SEXP requireFinite,
+                      SEXP maxArcs);
 
 // The arcs of the state graph grown from the digit string state:
 // list(from, to, weight) with states as texts.

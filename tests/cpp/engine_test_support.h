@@ -63,6 +63,15 @@ inline std::vector<Path> takePaths(List<List<GraphArc*>>* result) {
   return out;
 }
 
+// The arc at an index of the lists of g taken in order, list 0 first: how
+// the engine's errors name an arc of a Graph.
+inline const GraphArc* arcAt(Graph g, int index) {
+  for (int v = 0; v < g.numNodes; ++v)
+    for (Node<GraphArc>* a = g.lists[v].head; a; a = a->nextNode)
+      if (index-- == 0) return &a->item;
+  return nullptr;
+}
+
 inline double pathWeight(const Path& p) {
   double sum = 0;
   for (GraphArc* a : p) sum += a->weight;

@@ -403,8 +403,8 @@ TEST(LabelCorrectingTree, NegativeCycleOnTheWayNamesAnArcOfIt) {
       GraphOwner tree(labelCorrectingTree(tg.graph(), c.start, c.target, dist.data()));
       ADD_FAILURE() << "no exception";
     } catch (const NegativeCycleError& e) {
-      EXPECT_TRUE(isOneOf(tg, e.arc, c.cycle))
-          << "named " << e.arc->from << " -> " << e.arc->to;
+      EXPECT_TRUE(isOneOf(tg, arcAt(tg.graph(), e.arc), c.cycle))
+          << "named " << arcAt(tg.graph(), e.arc)->from << " -> " << arcAt(tg.graph(), e.arc)->to;
     }
   }
 }
@@ -432,10 +432,10 @@ TEST(LabelCorrectingTree, NegativeCyclesOnRandomGraphs) {
       GraphOwner tree(labelCorrectingTree(g, start, target, dist.data()));
       ADD_FAILURE() << "no exception";
     } catch (const NegativeCycleError& e) {
-      ASSERT_TRUE(isInputArc(tg, e.arc));
-      EXPECT_TRUE(onNegativeCycle(g, *e.arc)) << "named " << e.arc->from << " -> " << e.arc->to;
-      EXPECT_TRUE(reachableFrom(g, start)[e.arc->from]);
-      EXPECT_TRUE(reaches(g, e.arc->from, target));
+      ASSERT_TRUE(isInputArc(tg, arcAt(tg.graph(), e.arc)));
+      EXPECT_TRUE(onNegativeCycle(g, *arcAt(tg.graph(), e.arc))) << "named " << arcAt(tg.graph(), e.arc)->from << " -> " << arcAt(tg.graph(), e.arc)->to;
+      EXPECT_TRUE(reachableFrom(g, start)[arcAt(tg.graph(), e.arc)->from]);
+      EXPECT_TRUE(reaches(g, arcAt(tg.graph(), e.arc)->from, target));
     }
   }
   // Both outcomes are well represented.
@@ -544,9 +544,9 @@ TEST(CheckFinitePaths, TableOfSmallGraphs) {
       checkFinitePaths(g, c.start, c.target, toTarget.data(), c.maxCost, negative);
       EXPECT_TRUE(c.cycle.empty()) << "no exception";
     } catch (const InfinitePathsError& e) {
-      EXPECT_FALSE(c.cycle.empty()) << "named " << e.arc->from << " -> " << e.arc->to;
-      EXPECT_TRUE(c.cycle.empty() || isOneOf(tg, e.arc, c.cycle))
-          << "named " << e.arc->from << " -> " << e.arc->to;
+      EXPECT_FALSE(c.cycle.empty()) << "named " << arcAt(tg.graph(), e.arc)->from << " -> " << arcAt(tg.graph(), e.arc)->to;
+      EXPECT_TRUE(c.cycle.empty() || isOneOf(tg, arcAt(tg.graph(), e.arc), c.cycle))
+          << "named " << arcAt(tg.graph(), e.arc)->from << " -> " << arcAt(tg.graph(), e.arc)->to;
     }
   }
 }
@@ -573,10 +573,10 @@ TEST(CheckFinitePaths, AgreesWithBruteForceOnRandomGraphs) {
       checkFinitePaths(g, start, target, toTarget.data(), maxCost, negative);
       EXPECT_FALSE(expected) << "no exception";
     } catch (const InfinitePathsError& e) {
-      ASSERT_TRUE(isInputArc(tg, e.arc));
+      ASSERT_TRUE(isInputArc(tg, arcAt(tg.graph(), e.arc)));
       const auto d = allPairs(g);
-      EXPECT_TRUE(onZeroCycle(d, *e.arc)) << "named " << e.arc->from << " -> " << e.arc->to;
-      EXPECT_LE(costThrough(d, start, target, e.arc->from), maxCost);
+      EXPECT_TRUE(onZeroCycle(d, *arcAt(tg.graph(), e.arc))) << "named " << arcAt(tg.graph(), e.arc)->from << " -> " << arcAt(tg.graph(), e.arc)->to;
+      EXPECT_LE(costThrough(d, start, target, arcAt(tg.graph(), e.arc)->from), maxCost);
     }
   }
   EXPECT_GT(errors, 100);
@@ -797,13 +797,24 @@ struct ArcInput {
     names = std::move(nodeNames);
   }
 
-  ArcPaths run(int start, int target, int k, PathLimits limits = PathLimits()) const {
+  // The paths one by one, as the query's flat result holds them.
+  struct Found {
+    std::vector<std::vector<int>> arcs;
+    std::vector<double> cost;
+  };
+
+  Found run(int start, int target, int k, PathLimits limits = PathLimits(),
+            double maxArcs = 1e300) const {
     std::vector<const char*> cnames;
     for (const std::string& s : names) cnames.push_back(s.c_str());
     ArcPaths out;
     arcQuery(n, from.data(), to.data(), weights.data(), static_cast<int>(from.size()), directed,
-             start, target, k, limits, cnames.data(), out);
-    return out;
+             start, target, k, limits, maxArcs, cnames.data(), out);
+    Found found;
+    found.cost = out.cost;
+    for (std::size_t i = 0; i < out.count(); ++i)
+      found.arcs.emplace_back(out.arcs.begin() + out.start(i), out.arcs.begin() + out.ends[i]);
+    return found;
   }
 
   // The signed position of every arc of g as createGraphFromArcs lays them
@@ -830,7 +841,7 @@ struct ArcInput {
 
 // Every path walks from start to target through the arcs its positions
 // name, and its cost is the sum of their weights.
-void expectWalks(const ArcInput& in, const ArcPaths& got, int start, int target) {
+void expectWalks(const ArcInput& in, const ArcInput::Found& got, int start, int target) {
   ASSERT_EQ(got.arcs.size(), got.cost.size());
   const int m = static_cast<int>(in.from.size());
   for (size_t p = 0; p < got.arcs.size(); ++p) {
@@ -869,9 +880,9 @@ TEST(ArcQuery, TableOfQueries) {
        0, 2, 5,
        {{1, 2}, {3}},
        {1, 2}},
-      // An undirected loop is two arcs; either end is its second end.
+      // An undirected loop is one arc: its two directions are one walk.
       {"undirected loop", ArcInput(2, {0, 0}, {0, 1}, {1, 3}, 0), 0, 1, 3,
-       {{2}, {-1, 2}, {1, 2}}, {3, 4, 4}},
+       {{2}, {1, 2}, {1, 1, 2}}, {3, 4, 5}},
       {"start is the target", ArcInput(2, {0}, {1}, {1}, 1), 1, 1, 3, {{}}, {0}},
       {"no path", ArcInput(2, {0}, {1}, {1}, 1), 1, 0, 3, {}, {}},
       {"parallel arcs by weight", ArcInput(2, {0, 0, 0}, {1, 1, 1}, {2, 1, 3}, 1), 0, 1, 5,
@@ -879,7 +890,7 @@ TEST(ArcQuery, TableOfQueries) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ArcPaths got = c.in.run(c.start, c.target, c.k);
+    ArcInput::Found got = c.in.run(c.start, c.target, c.k);
     expectWalks(c.in, got, c.start, c.target);
     // With the costs in order and each the sum of its arcs, a set leaves
     // only ties (the two arcs of the loop) unordered.
@@ -889,7 +900,7 @@ TEST(ArcQuery, TableOfQueries) {
               std::set<std::vector<int>>(c.arcs.begin(), c.arcs.end()));
   }
   ArcInput parallel(2, {0, 0, 0}, {1, 1, 1}, {2, 1, 3}, 1);
-  ArcPaths cut = parallel.run(0, 1, 5, PathLimits{2.5, false});
+  ArcInput::Found cut = parallel.run(0, 1, 5, PathLimits{2.5, false});
   EXPECT_EQ(cut.arcs, (std::vector<std::vector<int>>{{2}, {1}}));
   EXPECT_EQ(cut.cost, (std::vector<double>{1, 2}));
 }
@@ -908,6 +919,8 @@ TEST(ArcQuery, PositionsOfTheEnginesPathsOnRandomGraphs) {
     std::vector<int> from, to;
     std::vector<double> weights;
     for (const ArcRow& a : rows) {
+      // The query keeps an undirected loop as one arc, the Graph as two.
+      if (!directed && a.from == a.to) continue;
       from.push_back(a.from);
       to.push_back(a.to);
       weights.push_back(a.weight);
@@ -917,7 +930,7 @@ TEST(ArcQuery, PositionsOfTheEnginesPathsOnRandomGraphs) {
     const int k = 1 + below(rng, 10);
     SCOPED_TRACE("round " + std::to_string(round) + ", directed " + std::to_string(directed));
 
-    ArcPaths got = in.run(start, target, k);
+    ArcInput::Found got = in.run(start, target, k);
     expectWalks(in, got, start, target);
 
     GraphOwner g;
@@ -994,6 +1007,67 @@ TEST(ArcQuery, ZeroCycleMessageNamesTheArc) {
   ArcInput dearer(4, {0, 0, 1, 2, 2}, {3, 1, 2, 1, 3}, {1, 1, 0, 0, 2}, 1, names);
   EXPECT_EQ(dearer.run(0, 3, 5, PathLimits{2.5, true}).arcs,
             (std::vector<std::vector<int>>{{1}}));
+}
+
+// Doubles at the ends of their range: arcs of infinite weight are on no
+// path, costs never turn NaN, and cycles of negative weight are found even
+// where distances near the largest double would absorb them.
+TEST(ArcQuery, RangeEndsAndLoops) {
+  const double big = 1e308, most = std::numeric_limits<int>::max();
+  const struct {
+    const char* name;
+    ArcInput in;
+    int start, target;
+    double k;
+    PathLimits limits;
+    std::vector<double> cost;  // empty with negative: the error is expected
+    bool negative;
+  } cases[] = {
+      {"negative edge beside a huge one, finite check", ArcInput(3, {0, 1}, {2, 2}, {-2, big}, 0),
+       0, 1, most, PathLimits{big, true}, {}, true},
+      {"negative edge beside a huge one", ArcInput(3, {0, 1}, {2, 2}, {-2, big}, 0), 0, 1, 3,
+       PathLimits(), {}, true},
+      {"loop whose distance overflows", ArcInput(3, {0, 0}, {1, 0}, {-big, -big}, 1), 0, 1, 3,
+       PathLimits(), {}, true},
+      {"huge negative loop at the start and end", ArcInput(3, {0, 0}, {0, 1}, {-big, 1}, 1), 0,
+       0, 5, PathLimits(), {}, true},
+      {"infinite loop within a bound", ArcInput(4, {0, 1, 2}, {1, 1, 3}, {1, kInf, -1}, 1), 0, 1,
+       most, PathLimits{5, true}, {1}, false},
+      {"parallel infinite arcs", ArcInput(2, {0, 0, 0, 0}, {1, 1, 1, 1}, {1, kInf, kInf, 2}, 1),
+       0, 1, 4, PathLimits(), {1, 2}, false},
+      {"undirected loop of weight 0", ArcInput(2, {0, 1}, {1, 1}, {1, 0}, 0), 0, 1, 3,
+       PathLimits(), {1, 1, 1}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.negative) {
+      try {
+        c.in.run(c.start, c.target, static_cast<int>(c.k), c.limits);
+        ADD_FAILURE() << "no exception";
+      } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("negative"), std::string::npos) << e.what();
+      }
+      continue;
+    }
+    ArcInput::Found got = c.in.run(c.start, c.target, static_cast<int>(c.k), c.limits);
+    expectWalks(c.in, got, c.start, c.target);
+    EXPECT_EQ(got.cost, c.cost);
+    EXPECT_EQ(std::set<std::vector<int>>(got.arcs.begin(), got.arcs.end()).size(),
+              got.arcs.size());
+  }
+}
+
+// The size of a result is bounded as paths are found, before memory runs
+// out on a query of many long paths.
+TEST(ArcQuery, ResultSizeIsBounded) {
+  ArcInput cycle(3, {0, 1, 2, 1}, {1, 2, 0, 2}, {1, 1, 1, 0}, 1);
+  EXPECT_EQ(cycle.run(0, 2, 50, PathLimits(), 1e6).cost.size(), 50u);
+  try {
+    cycle.run(0, 2, 1000000, PathLimits(), 1000);
+    ADD_FAILURE() << "no exception";
+  } catch (const ResultSizeError& e) {
+    EXPECT_NE(std::string(e.what()).find("1000 arcs"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace

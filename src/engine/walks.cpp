@@ -1,0 +1,168 @@
+#include <cfloat>
+#include <stdexcept>
+#include <vector>
+
+#include "engine/engine.h"
+#include "graph/interrupt.h"
+
+// Heap nodes and out-heaps from the arenas of one SidetrackHeaps.
+struct ArenaAlloc {
+  SidetrackHeaps& heaps;
+  GraphHeap* slot() { return heaps.nodes_.take(1); }
+  pGraphArc* outHeap(int count) { return heaps.outHeaps_.take(static_cast<std::size_t>(count)); }
+};
+
+SidetrackHeaps::SidetrackHeaps(const ArcGraph& g, const PathTree& tree)
+    : g_(g), tree_(tree), roots_(g.numNodes, nullptr), built_(g.numNodes, 0) {}
+
+GraphHeap* SidetrackHeaps::root(int v) {
+  if (built_[v]) return roots_[v];
+  // Up the tree path to the first node whose heap exists, then down again:
+  // each heap is made from its successor's.
+  chain_.clear();
+  for (int u = v; !built_[u];) {
+    chain_.push_back(u);
+    if (u == tree_.target) break;
+    const int a = tree_.treeArc[u];
+    if (a < 0 || static_cast<int>(chain_.size()) > g_.numNodes)
+      throw std::logic_error("sidetrack heap asked for a node off the tree");
+    u = g_.head[a];
+  }
+  for (auto it = chain_.rbegin(); it != chain_.rend(); ++it) {
+    const int u = *it;
+    GraphHeap* successorRoot = u == tree_.target ? nullptr : roots_[g_.head[tree_.treeArc[u]]];
+    roots_[u] = build(u, successorRoot);
+    built_[u] = 1;
+  }
+  return roots_[v];
+}
+
+GraphHeap* SidetrackHeaps::build(int v, GraphHeap* successorRoot) {
+  const double* dist = tree_.dist.data();
+  const int treeArc = tree_.treeArc[v];
+  // The sidetracks of v in the order of its sidetrack list: the reverse of
+  // its arcs, as sidetrackGraph inserts them at the front.
+  int count = 0;
+  for (int a = g_.first[v + 1] - 1; a >= g_.first[v]; --a)
+    if (a != treeArc && dist[g_.head[a]] <= DBL_MAX) ++count;
+  if (count == 0) return successorRoot;
+  SidetrackArc* records = sidetracks_.take(static_cast<std::size_t>(count));
+  list_.clear();
+  for (int a = g_.first[v + 1] - 1, i = 0; a >= g_.first[v]; --a) {
+    const int h = g_.head[a];
+    if (a == treeArc || !(dist[h] <= DBL_MAX)) continue;
+    SidetrackArc& s = records[i++];
+    s.from = v;
+    s.to = h;
+    // The extra cost over the shortest path: 0 on another shortest path.
+    s.weight = g_.weight[a] - (dist[v] - dist[h]);
+    // Exact distances make it at least 0; label-correcting rounding may not.
+    if (tree_.labelCorrecting && !(s.weight >= 0)) s.weight = 0;
+    s.origin = nullptr;
+    s.arc = a;
+    list_.push_back(&s);
+  }
+  ArenaAlloc alloc{*this};
+  return sidetrackHeapOf(list_.data(), count, successorRoot, alloc);
+}
+
+namespace {
+
+const SidetrackArc* sidetrackOf(const EdgePath& e) {
+  const GraphArc* arc = e.position < 0 ? e.heapNode->arc : e.heapNode->outHeap[e.position].arc;
+  return static_cast<const SidetrackArc*>(arc);
+}
+
+// A cross step leads from a sidetrack to the heap root at its head; every
+// other step moves inside one heap (tree children or out-heap children).
+bool isCrossStep(const EdgePath& from, const EdgePath& to) {
+  if (from.position == -1) {
+    if (to.position == 0) return false;
+    return to.heapNode != from.heapNode->left && to.heapNode != from.heapNode->right;
+  }
+  return to.position == -1;
+}
+
+// A successor's cost: its sidetrack's cost in place of the parent's. When
+// both are infinite the difference is NaN, yet every walk through an
+// infinite sidetrack costs infinity, which the parent's cost already is.
+double replacedCost(double child, double parent, double cost) {
+  double difference = child - parent;
+  if (difference != difference) difference = 0;
+  return difference + cost;
+}
+
+}  // namespace
+
+WalkSearch::WalkSearch(const ArcGraph& g, const PathTree& tree, SidetrackHeaps& heaps, int start)
+    : g_(g), tree_(tree), heaps_(heaps), start_(start) {}
+
+void WalkSearch::appendTreePath(int begin, int stop, std::vector<int>& arcs) const {
+  while (begin != stop) {
+    const int a = tree_.treeArc[begin];
+    arcs.push_back(a);
+    begin = g_.head[a];
+  }
+}
+
+bool WalkSearch::next(std::vector<int>& arcs, double& cost) {
+  arcs.clear();
+  const int target = tree_.target;
+  if (tree_.treeArc[start_] < 0 && start_ != target) return false;
+  const double shortest = tree_.dist[start_];
+  if (emitted_ == 0) {
+    emitted_ = 1;
+    appendTreePath(start_, target, arcs);
+    cost = shortest;
+    return true;
+  }
+  if (emitted_ == 1) {
+    // The heaps are first needed for the second walk, so k = 1 builds none.
+    emitted_ = 2;
+    GraphHeap* startRoot = heaps_.root(start_);
+    if (startRoot)
+      frontier_.push_back(EdgePath{startRoot, -1, nullptr, startRoot->arc->weight});
+  }
+  if (frontier_.empty()) return false;
+  pollInterrupt(polls_);
+  const EdgePath e = frontier_[0];
+  settled_.push_back(e);
+  EdgePath* s = &settled_.back();
+  heapPop(frontier_.data(), frontier_.data() + frontier_.size());
+  frontier_.pop_back();
+
+  // The walk: its sidetracks in travel order, tree paths between them.
+  steps_.clear();
+  steps_.push_back(e.position < 0 ? e.heapNode->arc : e.heapNode->outHeap[e.position].arc);
+  for (const EdgePath *x = &e, *y = e.previous; y; x = y, y = y->previous)
+    if (isCrossStep(*y, *x)) steps_.push_back(const_cast<SidetrackArc*>(sidetrackOf(*y)));
+  int u = start_;
+  for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) {
+    const SidetrackArc* side = static_cast<const SidetrackArc*>(*it);
+    appendTreePath(u, side->from, arcs);
+    arcs.push_back(side->arc);
+    u = side->to;
+  }
+  appendTreePath(u, target, arcs);
+  cost = shortest + e.cost;
+
+  auto add = [&](GraphHeap* h, int position, double c) {
+    frontier_.push_back(EdgePath{h, position, s, c});
+    heapAdd(frontier_.data(), frontier_.data() + frontier_.size() - 1, frontier_.back());
+  };
+  const SidetrackArc* a = sidetrackOf(e);
+  const double w = a->weight;
+  GraphHeap* h = e.heapNode;
+  if (e.position == -1) {
+    if (h->left) add(h->left, -1, replacedCost(h->left->arc->weight, w, e.cost));
+    if (h->right) add(h->right, -1, replacedCost(h->right->arc->weight, w, e.cost));
+    if (h->outHeapSize > 0) add(h, 0, replacedCost(h->outHeap[0].arc->weight, w, e.cost));
+  } else {
+    const int c1 = 2 * e.position + 1, c2 = 2 * e.position + 2;
+    if (c1 < h->outHeapSize) add(h, c1, replacedCost(h->outHeap[c1].arc->weight, w, e.cost));
+    if (c2 < h->outHeapSize) add(h, c2, replacedCost(h->outHeap[c2].arc->weight, w, e.cost));
+  }
+  GraphHeap* cross = heaps_.root(a->to);
+  if (cross) add(cross, -1, e.cost + cross->arc->weight);
+  return true;
+}
