@@ -141,7 +141,7 @@ arc_table <- function(graph, weight, weights, directed, directed_missing, nodes,
     w <- if (is.null(w)) rep(1, nrow(ends)) else w
     w <- check_weights(w, "E(graph)$weight", nrow(ends), fail)
     return(list(nodes = names, from = as.integer(ends[, 1]), to = as.integer(ends[, 2]),
-                weight = w, directed = own, ends1 = names[ends[, 1]], ends2 = names[ends[, 2]]))
+                weight = w, directed = own))
   }
 
   if (is.data.frame(graph)) {
@@ -151,10 +151,10 @@ arc_table <- function(graph, weight, weights, directed, directed_missing, nodes,
       fail("'weights' is for a vector of labels; a data frame names its weight column with 'weight'")
     if (!is.character(weight) || length(weight) != 1 || is.na(weight))
       fail("'weight' must be the name of a column of 'graph'")
-    ends1 <- as.character(graph[[1]])
-    ends2 <- as.character(graph[[2]])
-    bad <- which(is.na(ends1) | is.na(ends2))
-    if (length(bad)) fail("'graph' has an arc without an end (NA) in row ", bad[1])
+    ends1 <- graph[[1]]
+    ends2 <- graph[[2]]
+    if (anyNA(ends1) || anyNA(ends2))
+      fail("'graph' has an arc without an end (NA) in row ", which(is.na(ends1) | is.na(ends2))[1])
     w <- if (weight %in% names(graph)) graph[[weight]] else rep(1, nrow(graph))
     w <- check_weights(w, paste0("column '", weight, "'"), nrow(graph), fail)
   } else if (is.character(graph)) {
@@ -172,14 +172,31 @@ arc_table <- function(graph, weight, weights, directed, directed_missing, nodes,
          "or an igraph graph, not ", class(graph)[1])
   }
 
-  if (!is.null(nodes)) {
-    if (!is.atomic(nodes) || anyNA(nodes)) fail("'nodes' must be a vector of node names without NA")
-    nodes <- as.character(nodes)
+  if (!is.null(nodes) && (!is.atomic(nodes) || anyNA(nodes)))
+    fail("'nodes' must be a vector of node names without NA")
+  c(number_nodes(nodes, ends1, ends2, fail), list(weight = w, directed = directed))
+}
+
+# Node names and the 1-based node of each arc end; names in order of first
+# appearance among nodes, then the first ends, then the second. Whole-number
+# ids of one type are numbered natively, without a string per arc; names
+# are made for the distinct ids only, as as.character() writes them.
+number_nodes <- function(nodes, ends1, ends2, fail) {
+  same_type <- typeof(ends1) == typeof(ends2) && !is.factor(ends1) && !is.factor(ends2) &&
+    (is.null(nodes) || (typeof(nodes) == typeof(ends1) && !is.factor(nodes)))
+  numbered <- if (same_type && is.numeric(ends1))
+    call_native(sys.call(-1), "kpaths_number_ids", nodes, ends1, ends2)
+  if (!is.null(numbered)) {
+    ids <- numbered[[1]]
+    names <- as.character(if (is.double(ends1)) as.double(ids) else ids)
+    if (length(names) == 0) fail("'graph' has no nodes")
+    return(list(nodes = names, from = numbered[[2]], to = numbered[[3]]))
   }
-  names <- unique(c(nodes, ends1, ends2))
+  ends1 <- as.character(ends1)
+  ends2 <- as.character(ends2)
+  names <- unique(c(if (!is.null(nodes)) as.character(nodes), ends1, ends2))
   if (length(names) == 0) fail("'graph' has no nodes")
-  list(nodes = names, from = match(ends1, names), to = match(ends2, names), weight = w,
-       directed = directed, ends1 = ends1, ends2 = ends2)
+  list(nodes = names, from = match(ends1, names), to = match(ends2, names))
 }
 
 check_weights <- function(w, what, n, fail) {
@@ -193,7 +210,8 @@ check_weights <- function(w, what, n, fail) {
 node_position <- function(x, what, names, fail) {
   if (!is.atomic(x) || length(x) != 1 || is.na(x)) fail("'", what, "' must be a single node name")
   x <- as.character(x)
-  pos <- match(x, names)
+  # One name against many: a scan, without hashing every name for it.
+  pos <- which(names == x)[1]
   if (is.na(pos)) {
     close <- close_names(x, names)
     fail("'", what, "' (\"", x, "\") is not a node of the graph",

@@ -175,3 +175,94 @@ extern "C" SEXP kpaths_arc_query(SEXP nodeNames, SEXP from, SEXP to, SEXP weight
     return result;
   });
 }
+
+namespace {
+
+// Whole numbers of int range, read from an integer or a double vector;
+// false when a value is NA or not such a number.
+bool readIds(SEXP x, std::vector<int>& out) {
+  const R_xlen_t n = XLENGTH(x);
+  out.resize(static_cast<std::size_t>(n));
+  if (TYPEOF(x) == INTSXP) {
+    const int* p = INTEGER(x);
+    for (R_xlen_t i = 0; i < n; ++i) {
+      if (p[i] == NA_INTEGER) return false;
+      out[i] = p[i];
+    }
+    return true;
+  }
+  const double* p = REAL(x);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const double v = p[i];
+    if (!(v >= INT_MIN && v <= INT_MAX) || v != std::floor(v)) return false;
+    out[i] = static_cast<int>(v);
+  }
+  return true;
+}
+
+// Numbers the distinct ids of all the vectors in order of first
+// appearance, writing each element's 1-based number into positions.
+// Open addressing on a table of at least twice the elements.
+struct IdNumbering {
+  std::vector<int> keys, numbers, distinct;
+  std::size_t mask = 0;
+
+  explicit IdNumbering(std::size_t count) {
+    std::size_t size = 16;
+    while (size < 2 * count) size *= 2;
+    keys.assign(size, 0);
+    numbers.assign(size, 0);
+    mask = size - 1;
+  }
+  int number(int id) {
+    std::size_t h = static_cast<std::size_t>(static_cast<unsigned>(id) * 2654435761u) & mask;
+    while (numbers[h] != 0 && keys[h] != id) h = (h + 1) & mask;
+    if (numbers[h] == 0) {
+      keys[h] = id;
+      distinct.push_back(id);
+      numbers[h] = static_cast<int>(distinct.size());
+    }
+    return numbers[h];
+  }
+};
+
+bool numericIds(SEXP x) {
+  return (TYPEOF(x) == INTSXP && !Rf_isFactor(x)) || TYPEOF(x) == REALSXP;
+}
+
+}  // namespace
+
+extern "C" SEXP kpaths_number_ids(SEXP nodes, SEXP ends1, SEXP ends2) {
+  resetQueryState();
+  if (!numericIds(ends1) || !numericIds(ends2) || XLENGTH(ends1) != XLENGTH(ends2) ||
+      (nodes != R_NilValue && !numericIds(nodes)))
+    return R_NilValue;
+  if (XLENGTH(ends1) > INT_MAX / 4) return R_NilValue;
+  return guardedCall([&]() -> SEXP {
+    std::vector<int> ids1, ids2, extra;
+    if (!readIds(ends1, ids1) || !readIds(ends2, ids2) ||
+        (nodes != R_NilValue && !readIds(nodes, extra)))
+      return R_NilValue;
+    IdNumbering numbering(extra.size() + ids1.size() + ids2.size());
+    for (int id : extra) numbering.number(id);
+    for (int& id : ids1) id = numbering.number(id);
+    for (int& id : ids2) id = numbering.number(id);
+    const std::vector<int>& distinct = numbering.distinct;
+    SEXP result = unwindProtect([&] {
+      SEXP out = Rf_allocVector(VECSXP, 3);
+      my_protect(out);
+      SEXP v = Rf_allocVector(INTSXP, static_cast<R_xlen_t>(distinct.size()));
+      SET_VECTOR_ELT(out, 0, v);
+      std::copy(distinct.begin(), distinct.end(), INTEGER(v));
+      v = Rf_allocVector(INTSXP, static_cast<R_xlen_t>(ids1.size()));
+      SET_VECTOR_ELT(out, 1, v);
+      std::copy(ids1.begin(), ids1.end(), INTEGER(v));
+      v = Rf_allocVector(INTSXP, static_cast<R_xlen_t>(ids2.size()));
+      SET_VECTOR_ELT(out, 2, v);
+      std::copy(ids2.begin(), ids2.end(), INTEGER(v));
+      return out;
+    });
+    unprotect_all();
+    return result;
+  });
+}

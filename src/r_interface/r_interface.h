@@ -20,6 +20,12 @@ SEXP kpaths_arc_query(SEXP nodeNames, SEXP from, SEXP to, SEXP weights, SEXP dir
                       SEXP start, SEXP target, SEXP k, SEXP maxCost, SEXP requireFinite,
                       SEXP maxArcs);
 
+// The ends of arcs given as whole numbers (integer or double vectors, and
+// optional further node ids) numbered by first appearance over nodes, then
+// ends1, then ends2: list(distinct ids, from, to) with 1-based numbers, or
+// NULL when the ids are not all whole numbers of int range.
+SEXP kpaths_number_ids(SEXP nodes, SEXP ends1, SEXP ends2);
+
 // The arcs of the state graph grown from the digit string state:
 // list(from, to, weight) with states as texts.
 SEXP kpaths_state_graph(SEXP state, SEXP base, SEXP sizeNames, SEXP sizeValues);
