@@ -175,13 +175,15 @@ extern "C" SEXP kpaths_digit_strings(SEXP length, SEXP base, SEXP nonZeros) {
   if (len < 0) Rf_errorcall(R_NilValue, "'length' (%d) must not be negative", len);
   if (nz < 0 || nz > len)
     Rf_errorcall(R_NilValue, "'non_zeros' (%d) must be from 0 to 'length' (%d)", nz, len);
-  // C(len, nz) * (base - 1)^nz, in logarithms to stay finite.
+  // C(len, nz) * (base - 1)^nz, in logarithms to stay finite; the slack keeps
+  // a result exactly at a bound from being refused for a rounding error.
   double logCount = std::lgamma(len + 1.0) - std::lgamma(nz + 1.0) - std::lgamma(len - nz + 1.0) +
                     nz * std::log(b - 1.0);
-  if (logCount > std::log(maxDigitStrings))
+  const double slack = 1e-9;
+  if (logCount > std::log(maxDigitStrings) + slack)
     Rf_errorcall(R_NilValue, "these digit strings number about %.3g, more than the %.0g allowed",
                  std::exp(logCount), maxDigitStrings);
-  if (len > 0 && logCount + std::log(static_cast<double>(len)) > std::log(maxDigitText))
+  if (len > 0 && logCount + std::log(static_cast<double>(len)) > std::log(maxDigitText) + slack)
     Rf_errorcall(R_NilValue,
                  "these digit strings hold about %.3g characters of text (%.3g strings of %d), "
                  "more than the %.0g allowed",

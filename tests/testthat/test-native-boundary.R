@@ -46,6 +46,7 @@ test_that("routines are registered with their arity and still found by name", {
 })
 
 test_that("running out of memory names what ran out, and the process goes on", {
+  # 1e7 strings of 7 digits: at the bound of the count, so it gets to allocate
   res <- run_child(c(report_error("digit_strings(7, 11, 7)"),
                      report_error("state_graph(strrep('1', 20))"),
                      "print(digit_strings(2, 2, 1))"),

@@ -108,7 +108,8 @@ test_that("state names never hold the label separator, and listed digits stay pr
          "'base' \\(81\\) must be from 2 to 78"),
     list(quote(state_graph("1", base = 128)), "'base' \\(128\\) must be from 2 to 78"),
     list(quote(digit_strings(1, 80, 1)),
-         "'base' \\(80\\) must be from 2 to 79: from base 80 up, the digit 79 is written as the character code 127, outside printable ASCII"),
+         paste("'base' \\(80\\) must be from 2 to 79: from base 80 up, the digit 79 is written",
+               "as the character code 127, outside printable ASCII")),
     list(quote(digit_strings(1, 128, 1)), "'base' \\(128\\) must be from 2 to 79"),
     # the native entries refuse them too
     list(quote(.Call("kpaths_state_graph", "~", 79L, NULL, NULL, PACKAGE = "kpaths")),
@@ -122,13 +123,15 @@ test_that("state names never hold the label separator, and listed digits stay pr
 test_that("the total text of a result is bounded before anything is built", {
   # few strings, but long ones: the count alone is far below its bound
   expect_error(digit_strings(1e5, 2, 1),
-               "these digit strings hold about 1e\\+10 characters of text \\(1e\\+05 strings of 100000\\), more than the 1e\\+08 allowed")
+               paste("these digit strings hold about 1e\\+10 characters of text",
+                     "\\(1e\\+05 strings of 100000\\), more than the 1e\\+08 allowed"))
   expect_error(.Call("kpaths_digit_strings", 20000L, 2L, 1L, PACKAGE = "kpaths"),
                "about 4e\\+08 characters of text")
   expect_length(digit_strings(1e4, 2, 1), 1e4)   # 1e8 characters, at the bound
   expect_identical(digit_strings(0, 2, 0), "")
   expect_error(state_graph(paste0(strrep("1", 20), strrep("0", 76))),
-               "the state graph would have 2\\^20 states of 96 digits each, about 1.01e\\+08 characters of text, more than the 1e\\+08 allowed")
+               paste("the state graph would have 2\\^20 states of 96 digits each, about 1.01e\\+08",
+                     "characters of text, more than the 1e\\+08 allowed"))
   long <- state_graph(paste0("11", strrep("0", 1e5)))
   expect_identical(nrow(long), 4L)
   expect_identical(nchar(unique(long$to)), rep(100002L, 3))
