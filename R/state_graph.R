@@ -14,10 +14,20 @@
 #' given number of non-zero digits, in increasing numeric order (least
 #' significant digit first in the text).
 #'
+#' Both refuse, before building anything, a result whose texts would hold
+#' more than 10^8 characters together: for `digit_strings()` the number of
+#' strings times `length` (besides at most 10^7 strings), for `state_graph()`
+#' the 2^n states of a start with n non-zero digits times its length.
+#'
 #' @param state The start state: a string of digits, least significant first.
 #'   Digits from 10 up are written as the characters after `"9"` (`":"` for
 #'   10, `";"` for 11, ...).
-#' @param base The base of the digits, from 2 to 128.
+#' @param base The base of the digits. Digit `d` is written as the character
+#'   of code 48 + `d`, so the base is bounded by the characters that may
+#'   appear: from 2 to 78 for `state_graph()`, whose states become parts of
+#'   `"from~to"` arc labels and must not hold `"~"` (the digit 78), and from 2
+#'   to 79 for `digit_strings()`, whose digits stay printable ASCII up to `"~"`
+#'   (the digit 79 would be the control character 127).
 #' @param sizes A named numeric vector of state sizes; sizes given more than
 #'   once under one name are summed. A state without a size has size 0.
 #' @param length The number of digits.
@@ -40,8 +50,8 @@ state_graph <- function(state, base = 2, sizes = NULL) {
   fail <- failing_in(call)
   if (!is.character(state) || length(state) != 1 || is.na(state))
     fail("'state' must be a single string of digits")
+  # the bounds of base and of the size are checked by the native routine
   base <- check_count(base, "base", fail)
-  if (base < 2 || base > 128) fail("'base' must be from 2 to 128")
   if (!is.null(sizes)) {
     if (!is.numeric(sizes)) fail("'sizes' must be a named numeric vector")
     if (is.null(names(sizes)) || anyNA(names(sizes)))
@@ -61,7 +71,6 @@ digit_strings <- function(length, base, non_zeros) {
   length <- check_count(length, "length", fail)
   base <- check_count(base, "base", fail)
   non_zeros <- check_count(non_zeros, "non_zeros", fail)
-  if (base < 2 || base > 128) fail("'base' must be from 2 to 128")
   if (non_zeros > length) fail("'non_zeros' must not be larger than 'length'")
   call_native(call, "kpaths_digit_strings", length, base, non_zeros)
 }

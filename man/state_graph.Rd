@@ -14,7 +14,12 @@ digit_strings(length, base, non_zeros)
 Digits from 10 up are written as the characters after \code{"9"} (\code{":"} for
 10, \code{";"} for 11, ...).}
 
-\item{base}{The base of the digits, from 2 to 128.}
+\item{base}{The base of the digits. Digit \code{d} is written as the character
+of code 48 + \code{d}, so the base is bounded by the characters that may
+appear: from 2 to 78 for \code{state_graph()}, whose states become parts of
+\code{"from~to"} arc labels and must not hold \code{"~"} (the digit 78), and from 2
+to 79 for \code{digit_strings()}, whose digits stay printable ASCII up to \code{"~"}
+(the digit 79 would be the control character 127).}
 
 \item{sizes}{A named numeric vector of state sizes; sizes given more than
 once under one name are summed. A state without a size has size 0.}
@@ -43,6 +48,11 @@ orders through the largest states.
 \code{digit_strings()} lists every digit string of a length and base with a
 given number of non-zero digits, in increasing numeric order (least
 significant digit first in the text).
+
+Both refuse, before building anything, a result whose texts would hold
+more than 10^8 characters together: for \code{digit_strings()} the number of
+strings times \code{length} (besides at most 10^7 strings), for \code{state_graph()}
+the 2^n states of a start with n non-zero digits times its length.
 }
 \examples{
 s <- c("1000" = 4, "0100" = 1, "1100" = 3, "1110" = 2, "1101" = 5)

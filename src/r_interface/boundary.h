@@ -57,9 +57,10 @@ SEXP unwindProtect(Fn&& fn) {
 }
 
 // Runs body, which may hold C++ objects; any exception becomes an R error
-// once body's objects are gone, and a pending R jump is resumed.
+// once body's objects are gone, and a pending R jump is resumed. context says
+// what body does, so that running out of memory names what ran out.
 template <class Body>
-SEXP guardedCall(Body&& body) {
+SEXP guardedCall(Body&& body, const char* context = "computing the paths") {
   char message[4096];
   SEXP token = nullptr;
   try {
@@ -67,7 +68,7 @@ SEXP guardedCall(Body&& body) {
   } catch (const RUnwind& jump) {
     token = jump.token;
   } catch (const std::bad_alloc&) {
-    std::snprintf(message, sizeof message, "out of memory while computing the paths");
+    std::snprintf(message, sizeof message, "out of memory while %s", context);
   } catch (const std::exception& e) {
     std::snprintf(message, sizeof message, "%s", e.what());
   } catch (...) {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -17,10 +18,37 @@ namespace {
 // A start with more non-zero digits than this would make millions of arcs.
 const int maxStateDigits = 20;
 const double maxDigitStrings = 1e7;
+// Characters of text in all digit strings together: the count alone lets a
+// long length ask for gigabytes.
+const double maxDigitText = 1e8;
+// The same bound for the texts of the states of a state graph.
+const double maxStateText = 1e8;
 
-int argBase(SEXP base) {
+// The digit d is written as the character '0' + d. State names end up in
+// "from~to" arc labels, so no digit may be written "~" (the digit 78); a
+// listing of digit strings only has to stay printable ASCII, which ends at
+// "~" (the digit 79 would be the control character 127, and from 80 up bytes
+// that are not text).
+const int maxStateBase = '~' - '0';
+const int maxListBase = '~' - '0' + 1;
+
+int argStateBase(SEXP base) {
   int b = argInteger(base, "base");
-  if (b < 2 || b > 128) Rf_errorcall(R_NilValue, "'base' (%d) must be from 2 to 128", b);
+  if (b < 2 || b > maxStateBase)
+    Rf_errorcall(R_NilValue,
+                 "'base' (%d) must be from 2 to %d: from base %d up, the digit %d is "
+                 "written \"~\", which separates the ends of an arc label",
+                 b, maxStateBase, maxStateBase + 1, maxStateBase);
+  return b;
+}
+
+int argListBase(SEXP base) {
+  int b = argInteger(base, "base");
+  if (b < 2 || b > maxListBase)
+    Rf_errorcall(R_NilValue,
+                 "'base' (%d) must be from 2 to %d: from base %d up, the digit %d is "
+                 "written as the character code %d, outside printable ASCII",
+                 b, maxListBase, maxListBase + 1, maxListBase, '0' + maxListBase);
   return b;
 }
 
@@ -30,8 +58,11 @@ const char* argState(SEXP state) {
   return CHAR(STRING_ELT(state, 0));
 }
 
+// Arcs by state index, each state's text held once: a copy per arc end
+// would multiply long state texts by the number of digits.
 struct StateArcs {
-  std::vector<std::string> from, to;
+  std::vector<std::string> names;
+  std::vector<int> from, to;
   std::vector<double> weight;
 };
 
@@ -44,6 +75,15 @@ void buildStateGraph(const std::string& state, int base, const char** sizeNames,
       throw std::invalid_argument("'state' has " + std::to_string(digits) +
                                   " non-zero digits; at most " +
                                   std::to_string(maxStateDigits) + " are supported");
+    const double textSize = std::ldexp(static_cast<double>(state.size()), digits);
+    if (textSize > maxStateText) {
+      char message[256];
+      std::snprintf(message, sizeof message,
+                    "the state graph would have 2^%d states of %d digits each, about %.3g "
+                    "characters of text, more than the %.0g allowed",
+                    digits, static_cast<int>(state.size()), textSize, maxStateText);
+      throw std::invalid_argument(message);
+    }
     std::map<std::string, double> sizes;
     for (int i = 0; i < sizeCount; ++i) addNodeSize(sizes, sizeNames[i], sizeValues[i]);
 
@@ -55,11 +95,11 @@ void buildStateGraph(const std::string& state, int base, const char** sizeNames,
     std::vector<bool> expanded;
     addToGraph(graph.get(), names, sizes, start, nextIndex, expanded);
 
-    const std::vector<std::string> text = nodeNameTable(names, nextIndex);
+    out.names = nodeNameTable(names, nextIndex);
     for (int v = 0; v < nextIndex; ++v)
       for (Node<GraphArc>* a = graph.get().lists[v].head; a; a = a->nextNode) {
-        out.from.push_back(text[a->item.from]);
-        out.to.push_back(text[a->item.to]);
+        out.from.push_back(a->item.from);
+        out.to.push_back(a->item.to);
         out.weight.push_back(a->item.weight);
       }
   } catch (const oxa::Exception& e) {
@@ -76,19 +116,26 @@ SEXP stringVector(const std::vector<std::string>& texts) {
   return v;
 }
 
+SEXP stateNames(SEXP names, const std::vector<int>& states) {
+  SEXP v = Rf_allocVector(STRSXP, static_cast<R_xlen_t>(states.size()));
+  for (size_t i = 0; i < states.size(); ++i) SET_STRING_ELT(v, i, STRING_ELT(names, states[i]));
+  return v;
+}
+
 SEXP stateArcsResult(const StateArcs& arcs) {
+  SEXP names = stringVector(arcs.names);
   SEXP result = Rf_allocVector(VECSXP, 3);
   my_protect(result);
-  SET_VECTOR_ELT(result, 0, stringVector(arcs.from));
-  SET_VECTOR_ELT(result, 1, stringVector(arcs.to));
+  SET_VECTOR_ELT(result, 0, stateNames(names, arcs.from));
+  SET_VECTOR_ELT(result, 1, stateNames(names, arcs.to));
   SEXP weight = Rf_allocVector(REALSXP, static_cast<R_xlen_t>(arcs.weight.size()));
   SET_VECTOR_ELT(result, 2, weight);
   for (size_t i = 0; i < arcs.weight.size(); ++i) REAL(weight)[i] = arcs.weight[i];
-  SEXP names = Rf_allocVector(STRSXP, 3);
-  Rf_setAttrib(result, R_NamesSymbol, names);
-  SET_STRING_ELT(names, 0, Rf_mkChar("from"));
-  SET_STRING_ELT(names, 1, Rf_mkChar("to"));
-  SET_STRING_ELT(names, 2, Rf_mkChar("weight"));
+  SEXP columns = Rf_allocVector(STRSXP, 3);
+  Rf_setAttrib(result, R_NamesSymbol, columns);
+  SET_STRING_ELT(columns, 0, Rf_mkChar("from"));
+  SET_STRING_ELT(columns, 1, Rf_mkChar("to"));
+  SET_STRING_ELT(columns, 2, Rf_mkChar("weight"));
   return result;
 }
 
@@ -97,7 +144,7 @@ SEXP stateArcsResult(const StateArcs& arcs) {
 extern "C" SEXP kpaths_state_graph(SEXP state, SEXP base, SEXP sizeNames, SEXP sizeValues) {
   resetQueryState();
   const char* text = argState(state);
-  const int b = argBase(base);
+  const int b = argStateBase(base);
   int sizeCount = 0;
   if (sizeNames != R_NilValue || sizeValues != R_NilValue) {
     if (TYPEOF(sizeNames) != STRSXP) Rf_errorcall(R_NilValue, "'sizes' must have names");
@@ -117,23 +164,30 @@ extern "C" SEXP kpaths_state_graph(SEXP state, SEXP base, SEXP sizeNames, SEXP s
     SEXP result = unwindProtect([&] { return stateArcsResult(arcs); });
     unprotect_all();
     return result;
-  });
+  }, "building the state graph");
 }
 
 extern "C" SEXP kpaths_digit_strings(SEXP length, SEXP base, SEXP nonZeros) {
   resetQueryState();
   const int len = argInteger(length, "length");
-  const int b = argBase(base);
+  const int b = argListBase(base);
   const int nz = argInteger(nonZeros, "non_zeros");
   if (len < 0) Rf_errorcall(R_NilValue, "'length' (%d) must not be negative", len);
   if (nz < 0 || nz > len)
     Rf_errorcall(R_NilValue, "'non_zeros' (%d) must be from 0 to 'length' (%d)", nz, len);
-  // C(len, nz) * (base - 1)^nz, in logarithms to stay finite.
+  // C(len, nz) * (base - 1)^nz, in logarithms to stay finite; the slack keeps
+  // a result exactly at a bound from being refused for a rounding error.
   double logCount = std::lgamma(len + 1.0) - std::lgamma(nz + 1.0) - std::lgamma(len - nz + 1.0) +
                     nz * std::log(b - 1.0);
-  if (logCount > std::log(maxDigitStrings))
+  const double slack = 1e-9;
+  if (logCount > std::log(maxDigitStrings) + slack)
     Rf_errorcall(R_NilValue, "these digit strings number about %.3g, more than the %.0g allowed",
                  std::exp(logCount), maxDigitStrings);
+  if (len > 0 && logCount + std::log(static_cast<double>(len)) > std::log(maxDigitText) + slack)
+    Rf_errorcall(R_NilValue,
+                 "these digit strings hold about %.3g characters of text (%.3g strings of %d), "
+                 "more than the %.0g allowed",
+                 std::exp(logCount) * len, std::exp(logCount), len, maxDigitText);
 
   return guardedCall([&]() -> SEXP {
     std::vector<std::string> texts;
@@ -146,5 +200,5 @@ extern "C" SEXP kpaths_digit_strings(SEXP length, SEXP base, SEXP nonZeros) {
     SEXP result = unwindProtect([&] { return stringVector(texts); });
     unprotect_all();
     return result;
-  });
+  }, "listing the digit strings");
 }

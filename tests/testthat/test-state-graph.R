@@ -62,7 +62,7 @@ test_that("bad arguments and the generator's limits are R errors", {
     list(quote(state_graph("13")), "character code 51 at position 1 gives the digit 3, outside 0 to 1"),
     list(quote(state_graph(NA_character_)), "'state' must be a single string of digits"),
     list(quote(state_graph(11)), "'state' must be a single string of digits"),
-    list(quote(state_graph("11", base = 1)), "'base' must be from 2 to 128"),
+    list(quote(state_graph("11", base = 1)), "'base' \\(1\\) must be from 2 to 78"),
     list(quote(state_graph("11", base = 2.5)), "'base' must be a whole number"),
     list(quote(state_graph(strrep("1", 21))), "'state' has 21 non-zero digits; at most 20"),
     list(quote(state_graph("11", sizes = c(1, 2))), "'sizes' must be named by state"),
@@ -71,7 +71,7 @@ test_that("bad arguments and the generator's limits are R errors", {
     list(quote(state_graph("11", sizes = c(a = NA_real_))), "'sizes' holds NA at position 1"),
     list(quote(digit_strings(2, 2, 3)), "'non_zeros' must not be larger than 'length'"),
     list(quote(digit_strings(-1, 2, 0)), "'length' must be a whole number, not negative"),
-    list(quote(digit_strings(3, 129, 1)), "'base' must be from 2 to 128"),
+    list(quote(digit_strings(3, 129, 1)), "'base' \\(129\\) must be from 2 to 79"),
     list(quote(digit_strings(40, 10, 20)), "digit strings number about 1.68e\\+30, more than")
   )
   for (case in cases) expect_error(eval(case[[1]]), case[[2]], info = deparse(case[[1]]))
@@ -82,8 +82,57 @@ test_that("the native entry points check their arguments themselves", {
   expect_error(.Call("kpaths_state_graph", "11", 2L, "10", 1L, PACKAGE = "kpaths"),
                "'sizes' must be a named double vector")
   expect_error(.Call("kpaths_state_graph", "11", 200L, NULL, NULL, PACKAGE = "kpaths"),
-               "'base' \\(200\\) must be from 2 to 128")
+               "'base' \\(200\\) must be from 2 to 78")
   expect_error(.Call("kpaths_digit_strings", 3L, 2L, 4L, PACKAGE = "kpaths"),
                "'non_zeros' \\(4\\) must be from 0 to 'length' \\(3\\)")
   expect_identical(.Call("kpaths_digit_strings", 2L, 2L, 1L, PACKAGE = "kpaths"), c("10", "01"))
+})
+
+test_that("state names never hold the label separator, and listed digits stay printable", {
+  # the largest base of each: its top digit is written "}" and "~"
+  g <- state_graph("}0", base = 78)
+  expect_setequal(c(g$from, g$to), c("00", "}0"))
+  expect_identical(k_best_paths(g, "00", "}0")$nodes[[1]], c("00", "}0"))
+  expect_identical(digit_strings(1, 79, 1), intToUtf8(49:126, multiple = TRUE))
+  # no base of a state graph writes "~", none of a listing leaves printable ASCII
+  for (b in 2:78) {
+    names <- unique(unlist(state_graph(intToUtf8(c(47 + b, 48, 47 + b)), base = b)[1:2]))
+    expect_false(any(grepl("~", names, fixed = TRUE)), info = b)
+  }
+  expect_true(all(grepl("^[ -~]+$", digit_strings(2, 79, 2))))
+
+  refused <- list(
+    list(quote(state_graph("~", base = 79)),
+         "'base' \\(79\\) must be from 2 to 78: from base 79 up, the digit 78 is written \"~\""),
+    list(quote(state_graph(rawToChar(as.raw(c(128, 49))), base = 81)),
+         "'base' \\(81\\) must be from 2 to 78"),
+    list(quote(state_graph("1", base = 128)), "'base' \\(128\\) must be from 2 to 78"),
+    list(quote(digit_strings(1, 80, 1)),
+         paste("'base' \\(80\\) must be from 2 to 79: from base 80 up, the digit 79 is written",
+               "as the character code 127, outside printable ASCII")),
+    list(quote(digit_strings(1, 128, 1)), "'base' \\(128\\) must be from 2 to 79"),
+    # the native entries refuse them too
+    list(quote(.Call("kpaths_state_graph", "~", 79L, NULL, NULL, PACKAGE = "kpaths")),
+         "'base' \\(79\\) must be from 2 to 78"),
+    list(quote(.Call("kpaths_digit_strings", 1L, 81L, 1L, PACKAGE = "kpaths")),
+         "'base' \\(81\\) must be from 2 to 79")
+  )
+  for (case in refused) expect_error(eval(case[[1]]), case[[2]], info = deparse(case[[1]]))
+})
+
+test_that("the total text of a result is bounded before anything is built", {
+  # few strings, but long ones: the count alone is far below its bound
+  expect_error(digit_strings(1e5, 2, 1),
+               paste("these digit strings hold about 1e\\+10 characters of text",
+                     "\\(1e\\+05 strings of 100000\\), more than the 1e\\+08 allowed"))
+  expect_error(.Call("kpaths_digit_strings", 20000L, 2L, 1L, PACKAGE = "kpaths"),
+               "about 4e\\+08 characters of text")
+  expect_length(digit_strings(1e4, 2, 1), 1e4)   # 1e8 characters, at the bound
+  expect_identical(digit_strings(0, 2, 0), "")
+  expect_error(state_graph(paste0(strrep("1", 20), strrep("0", 76))),
+               paste("the state graph would have 2\\^20 states of 96 digits each, about 1.01e\\+08",
+                     "characters of text, more than the 1e\\+08 allowed"))
+  long <- state_graph(paste0("11", strrep("0", 1e5)))
+  expect_identical(nrow(long), 4L)
+  expect_identical(nchar(unique(long$to)), rep(100002L, 3))
 })

@@ -1,0 +1,23 @@
+// Registers the .Call entry points with their arity, so that R refuses a
+// call with the wrong number of arguments instead of jumping into the
+// routine with missing ones. They stay exported symbols, and .Call by their
+// names keeps working; only unregistered names are no longer looked up.
+#include <R_ext/Rdynload.h>
+
+#include "r_interface/r_interface.h"
+
+namespace {
+
+const R_CallMethodDef callMethods[] = {
+    {"bozghale", reinterpret_cast<DL_FUNC>(&bozghale), 9},
+    {"kpaths_arc_query", reinterpret_cast<DL_FUNC>(&kpaths_arc_query), 10},
+    {"kpaths_state_graph", reinterpret_cast<DL_FUNC>(&kpaths_state_graph), 4},
+    {"kpaths_digit_strings", reinterpret_cast<DL_FUNC>(&kpaths_digit_strings), 3},
+    {nullptr, nullptr, 0}};
+
+}  // namespace
+
+extern "C" void R_init_kpaths(DllInfo* dll) {
+  R_registerRoutines(dll, nullptr, callMethods, nullptr, nullptr);
+  R_useDynamicSymbols(dll, FALSE);
+}

@@ -1,0 +1,59 @@
+# Each case runs in its own R process, so that a crash shows as a failure of
+# the case instead of ending the test run. The child loads the package from
+# this process's library paths; vmem_kb bounds its address space.
+run_child <- function(code, vmem_kb = NULL) {
+  script <- tempfile(fileext = ".R")
+  on.exit(unlink(script))
+  writeLines(c("library(kpaths)", code), script)
+  rscript <- shQuote(file.path(R.home("bin"), "Rscript"))
+  command <- paste(rscript, "--vanilla", shQuote(script), "2>&1")
+  if (!is.null(vmem_kb)) command <- sprintf("ulimit -v %d && exec %s", vmem_kb, command)
+  libs <- paste0("R_LIBS=", shQuote(paste(.libPaths(), collapse = .Platform$path.sep)))
+  out <- suppressWarnings(system2("/bin/sh", c("-c", shQuote(paste(libs, command))),
+                                  stdout = TRUE, stderr = TRUE))
+  list(status = if (is.null(attr(out, "status"))) 0L else attr(out, "status"), output = out)
+}
+
+# Prints the message of the error that code raises, or "no error".
+report_error <- function(code) {
+  sprintf("cat(tryCatch({ %s; 'no error' }, error = conditionMessage), '\\n')", code)
+}
+
+test_that("a native routine called with the wrong number of arguments is R's error", {
+  cases <- list(
+    list("bozghale", 9, 2), list("bozghale", 9, 0), list("kpaths_arc_query", 10, 3),
+    list("kpaths_state_graph", 4, 0), list("kpaths_digit_strings", 3, 5))
+  for (case in cases) {
+    args <- paste0(", ", seq_len(case[[3]]), collapse = "")
+    if (case[[3]] == 0) args <- ""
+    call <- sprintf(".Call('%s'%s, PACKAGE = 'kpaths')", case[[1]], args)
+    res <- run_child(report_error(call))
+    expect_identical(res$status, 0L, info = call)
+    expect_match(paste(res$output, collapse = "\n"),
+                 sprintf("Incorrect number of arguments \\(%d\\), expecting %d for '%s'",
+                         case[[3]], case[[2]], case[[1]]), info = call)
+  }
+})
+
+test_that("routines are registered with their arity and still found by name", {
+  routines <- getDLLRegisteredRoutines("kpaths")$.Call
+  arity <- vapply(routines, function(r) r$numParameters, 0L)
+  expect_identical(arity[order(names(arity))],
+                   c(bozghale = 9L, kpaths_arc_query = 10L, kpaths_digit_strings = 3L,
+                     kpaths_state_graph = 4L))
+  expect_identical(.Call("kpaths_digit_strings", 2L, 2L, 1L, PACKAGE = "kpaths"),
+                   c("10", "01"))
+})
+
+test_that("running out of memory names what ran out, and the process goes on", {
+  # 1e7 strings of 7 digits: at the bound of the count, so it gets to allocate
+  res <- run_child(c(report_error("digit_strings(7, 11, 7)"),
+                     report_error("state_graph(strrep('1', 20))"),
+                     "print(digit_strings(2, 2, 1))"),
+                   vmem_kb = 300000)
+  expect_identical(res$status, 0L)
+  expect_identical(trimws(res$output),
+                   c("out of memory while listing the digit strings",
+                     "out of memory while building the state graph",
+                     '[1] "10" "01"'))
+})
