@@ -79,7 +79,8 @@
 #'   k_best_paths(g, 1, 4, k = 2)
 #' }
 k_best_paths <- function(graph, from, to, k = 1, ..., weight = "weight", weights = NULL,
-                         directed = TRUE, nodes = NULL, max_cost = Inf) {
+                         directed = TRUE, nodes = NULL, max_cost = Inf,
+                         threads = getOption("kpaths.threads", 1L), progress = TRUE) {
   call <- sys.call()
   fail <- failing_in(call)
   if (...length() > 0) {
@@ -97,16 +98,64 @@ k_best_paths <- function(graph, from, to, k = 1, ..., weight = "weight", weights
     fail("'k = Inf' needs a finite 'max_cost': a graph with a cycle has infinitely many paths")
   if (!is.logical(directed) || length(directed) != 1 || is.na(directed))
     fail("'directed' must be TRUE or FALSE")
+  threads <- check_threads(threads, fail)
+  if (!is.logical(progress) || length(progress) != 1 || is.na(progress))
+    fail("'progress' must be TRUE or FALSE")
 
-  arcs <- arc_table(graph, weight, weights, directed, missing(directed), nodes, fail)
-  start <- node_position(from, "from", arcs$nodes, fail)
-  target <- node_position(to, "to", arcs$nodes, fail)
+  if (inherits(graph, "kpaths_graph")) {
+    given <- c(weight = !missing(weight), weights = !is.null(weights),
+               directed = !missing(directed), nodes = !is.null(nodes))
+    if (any(given))
+      fail("'", names(given)[given][1], "' is set when the graph is made: give it to kpaths_graph()")
+    g <- graph
+  } else {
+    g <- new_graph(arc_table(graph, weight, weights, directed, missing(directed), nodes, fail),
+                   call)
+    on.exit(release_graph(g), add = TRUE)
+  }
+  ends <- pair_ends(from, to, g$nodes, fail)
 
-  found <- call_native(call, "kpaths_arc_query", arcs$nodes, arcs$from, arcs$to, arcs$weight,
-                       as.integer(arcs$directed), start, target,
+  found <- call_native(call, "kpaths_graph_query", graph_pointer(g, call), g$nodes,
+                       ends$from, ends$to,
                        if (is.finite(k)) min(k, .Machine$integer.max) else .Machine$integer.max,
-                       as.double(max_cost), is.infinite(k), max_result_arcs(fail))
-  paths_result(found, arcs, start, target)
+                       as.double(max_cost), is.infinite(k), max_result_arcs(fail), threads,
+                       if (progress && interactive()) progress_bar())
+  paths_result(found, g, ends$from, ends$to)
+}
+
+check_threads <- function(threads, fail) {
+  if (!is.numeric(threads) || length(threads) != 1 || is.na(threads) || threads < 1 ||
+      threads != round(threads))
+    fail("'threads' must be a whole number of at least 1")
+  as.integer(min(threads, 1024))
+}
+
+# The ends of every pair: from and to recycled to a common length, as mapply
+# does, as node positions.
+pair_ends <- function(from, to, names, fail) {
+  if (!is.atomic(from) || length(from) == 0) fail("'from' must be one or more node names")
+  if (!is.atomic(to) || length(to) == 0) fail("'to' must be one or more node names")
+  n <- max(length(from), length(to))
+  if (n %% length(from) != 0 || n %% length(to) != 0)
+    warning("longer argument not a multiple of length of shorter", call. = FALSE)
+  list(from = rep_len(node_positions(from, "from", names, fail), n),
+       to = rep_len(node_positions(to, "to", names, fail), n))
+}
+
+# A progress bar for long queries in interactive sessions: shown once a
+# query has run for a second, so that quick ones print nothing.
+progress_bar <- function() {
+  started <- Sys.time()
+  bar <- NULL
+  function(done, total) {
+    if (is.null(bar)) {
+      if (done >= total || difftime(Sys.time(), started, units = "secs") < 1) return(invisible())
+      bar <<- utils::txtProgressBar(min = 0, max = total, style = 3)
+    }
+    utils::setTxtProgressBar(bar, done)
+    if (done >= total) close(bar)
+    invisible()
+  }
 }
 
 # The bound on the arcs of one result, from option kpaths.max_result_arcs.
@@ -207,14 +256,21 @@ check_weights <- function(w, what, n, fail) {
   as.double(w)
 }
 
-node_position <- function(x, what, names, fail) {
-  if (!is.atomic(x) || length(x) != 1 || is.na(x)) fail("'", what, "' must be a single node name")
+# The positions of node names among names; an unknown one is an error that
+# names it (and its position among several), with close names as hints.
+node_positions <- function(x, what, names, fail) {
+  if (length(x) == 1 && is.na(x)) fail("'", what, "' must be a single node name")
+  if (anyNA(x)) fail("'", what, "' holds NA at position ", which(is.na(x))[1])
   x <- as.character(x)
-  # One name against many: a scan, without hashing every name for it.
-  pos <- which(names == x)[1]
-  if (is.na(pos)) {
-    close <- close_names(x, names)
-    fail("'", what, "' (\"", x, "\") is not a node of the graph",
+  # A few names against many: a scan each, without hashing every name.
+  pos <- if (length(x) <= 4) vapply(x, function(one) which(names == one)[1], 0L, USE.NAMES = FALSE)
+         else match(x, names)
+  bad <- which(is.na(pos))
+  if (length(bad)) {
+    one <- x[bad[1]]
+    close <- close_names(one, names)
+    fail("'", what, "' (\"", one, "\"", if (length(x) > 1) paste0(", position ", bad[1]),
+         ") is not a node of the graph",
          if (length(close)) paste0("; did you mean ", paste0("\"", close, "\"", collapse = ", "), "?"))
   }
   pos
@@ -229,13 +285,14 @@ close_names <- function(x, names) {
   names[keep[order(d[keep])]][seq_len(min(3, length(keep)))]
 }
 
-# The native query builds the paths' labels, weights, costs, node names and
-# input positions; the result adds what it was asked and the network it ran
-# on (ends as node positions, so that no name is made per arc).
-paths_result <- function(found, arcs, start, target) {
+# The native query builds the paths' labels, weights, costs, node names,
+# input positions, pairs and ranks; the result adds what it was asked and
+# the network it ran on (ends as node positions, so that no name is made
+# per arc).
+paths_result <- function(found, g, starts, targets) {
   structure(
     found,
     class = "kpaths",
-    from = arcs$nodes[start], to = arcs$nodes[target], directed = arcs$directed,
-    network = list(nodes = arcs$nodes, from = arcs$from, to = arcs$to, weight = arcs$weight))
+    from = g$nodes[starts], to = g$nodes[targets], directed = g$directed,
+    network = list(nodes = g$nodes, from = g$from, to = g$to, weight = g$weight))
 }

@@ -289,12 +289,14 @@ class Arena {
     }
     T* run = blocks_.back().get() + used_;
     used_ += count;
+    taken_ += count;
     return run;
   }
+  std::size_t bytes() const { return taken_ * sizeof(T); }
 
  private:
   std::vector<std::unique_ptr<T[]>> blocks_;
-  std::size_t used_ = 0, capacity_ = 0, blockSize_ = 256;
+  std::size_t used_ = 0, capacity_ = 0, blockSize_ = 256, taken_ = 0;
 };
 
 // The persistent sidetrack heaps H(v) of one tree, each built when first
@@ -306,6 +308,11 @@ class SidetrackHeaps {
   // The root of H(v), or null when no node of v's tree path has a
   // sidetrack. v must reach the target.
   GraphHeap* root(int v);
+  // The memory the heaps hold, roughly.
+  std::size_t bytes() const {
+    return roots_.size() * (sizeof(GraphHeap*) + 1) + sidetracks_.bytes() + nodes_.bytes() +
+           outHeaps_.bytes();
+  }
 
  private:
   GraphHeap* build(int v, GraphHeap* successorRoot);

@@ -5,7 +5,7 @@
 
 #include "graph/interrupt.h"
 
-void (*interruptHook)() = nullptr;
+thread_local void (*interruptHook)() = nullptr;
 
 void allocateGraph(Graph& g, int n) {
   g.lists = new List<GraphArc>[n > 0 ? n : 0];

@@ -3,7 +3,9 @@
 #ifndef KPATHS_GRAPH_INTERRUPT_H
 #define KPATHS_GRAPH_INTERRUPT_H
 
-extern void (*interruptHook)();
+// Per thread: worker threads, which must never call R, poll a flag of their
+// own instead.
+extern thread_local void (*interruptHook)();
 
 // Calls the hook once every 4096 polls on the same counter.
 inline void pollInterrupt(unsigned& counter) {

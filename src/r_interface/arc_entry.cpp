@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -36,45 +38,85 @@ double argDouble(SEXP x, const char* name) {
   return v;
 }
 
+// ---- The graph object: a QueryGraph behind an external pointer ------------
+
+SEXP graphTag() {
+  static SEXP tag = Rf_install("kpaths_graph");
+  return tag;
+}
+
+void finalizeGraph(SEXP ptr) {
+  delete static_cast<QueryGraph*>(R_ExternalPtrAddr(ptr));
+  R_ClearExternalPtr(ptr);
+}
+
+// The graph of an external pointer made by kpaths_graph_new, or an R error.
+// The address is null after the pointer was saved and read back, or
+// released.
+QueryGraph* argGraph(SEXP ptr) {
+  if (TYPEOF(ptr) != EXTPTRSXP || R_ExternalPtrTag(ptr) != graphTag())
+    Rf_errorcall(R_NilValue, "'graph' is not a graph made by kpaths_graph()");
+  QueryGraph* g = static_cast<QueryGraph*>(R_ExternalPtrAddr(ptr));
+  if (!g)
+    Rf_errorcall(R_NilValue,
+                 "the native graph is gone (saved and read back, or released); it is rebuilt "
+                 "by kpaths_graph()");
+  return g;
+}
+
+std::size_t argCacheBytes(SEXP x) {
+  double mb = argDouble(x, "cacheMb");
+  if (mb < 0) Rf_errorcall(R_NilValue, "'cacheMb' must not be negative");
+  return mb > 1e12 ? static_cast<std::size_t>(-1) : static_cast<std::size_t>(mb * 1048576.0);
+}
+
+// 0-based node numbers of a vector of 1-based positions.
+std::vector<int> zeroBased(SEXP x) {
+  std::vector<int> v(INTEGER(x), INTEGER(x) + XLENGTH(x));
+  for (int& i : v) --i;
+  return v;
+}
+
 // The CHARSXP of each arc's label "from~to", made once per arc: the paths
-// of a query share most of their arcs. Indexed by signed position; a table
-// while it is small against the result, a hash map otherwise. Every entry
-// exists before the result is built, so that building allocates nothing in
-// C++ (it runs inside R's unwind protection, where no exception may pass).
+// of a query share most of their arcs. A table while it is small against
+// the result, a hash map of the arcs used otherwise. Every entry exists
+// before the result is built, so that building allocates nothing in C++
+// (it runs inside R's unwind protection, where no exception may pass).
 class LabelCache {
  public:
-  LabelCache(int arcCount, const ArcPaths& paths) : offset_(arcCount) {
-    const std::size_t size = 2 * static_cast<std::size_t>(arcCount) + 1;
-    if (size <= 4 * paths.arcs.size() + (1u << 20)) {
-      table_.assign(size, nullptr);
+  LabelCache(int arcCount, const std::vector<PairPaths>& pairs) {
+    std::size_t used = 0;
+    for (const PairPaths& p : pairs) used += p.arcs.size();
+    if (static_cast<std::size_t>(arcCount) <= 4 * used + (1u << 20)) {
+      table_.assign(static_cast<std::size_t>(arcCount), nullptr);
     } else {
-      for (int p : paths.arcs) map_.emplace(p, nullptr);
+      for (const PairPaths& p : pairs)
+        for (int a : p.arcs) map_.emplace(a, nullptr);
     }
   }
-  SEXP* slot(int position) {
-    return table_.empty() ? &map_.find(position)->second : &table_[position + offset_];
-  }
+  SEXP* slot(int arc) { return table_.empty() ? &map_.find(arc)->second : &table_[arc]; }
 
  private:
-  int offset_;
   std::vector<SEXP> table_;
   std::unordered_map<int, SEXP> map_;
 };
 
-// The result list of the query, made in one pass over the paths: no work
-// per arc is left to R. Every vector is stored into its protected parent
-// at once. CHARSXPs of the labels live in the result, so caching them is
+// The result list of a query, made in one pass over the paths: no work per
+// arc is left to R. Every vector is stored into its protected parent at
+// once. The CHARSXPs of the labels live in the result, so caching them is
 // safe.
-SEXP arcPathsResult(const ArcPaths& paths, SEXP nodeNames, const char* const* names,
-                    const int* from, const int* to, const double* weights, int start,
-                    LabelCache& labels, std::string& text) {
-  const R_xlen_t count = static_cast<R_xlen_t>(paths.count());
-  const char* fields[] = {"best.paths", "path.weights", "cost", "nodes", "edges"};
-  SEXP result = Rf_allocVector(VECSXP, 5);
+SEXP pathsResult(const ArcGraph& g, const std::vector<PairPaths>& pairs,
+                 const std::vector<int>& starts, SEXP nodeNames, const char* const* names,
+                 LabelCache& labels, std::string& text) {
+  R_xlen_t count = 0;
+  for (const PairPaths& p : pairs) count += static_cast<R_xlen_t>(p.cost.size());
+  const char* fields[] = {"best.paths", "path.weights", "cost", "nodes", "edges", "pair", "rank"};
+  const int fieldCount = 7;
+  SEXP result = Rf_allocVector(VECSXP, fieldCount);
   my_protect(result);
-  SEXP fieldNames = Rf_allocVector(STRSXP, 5);
+  SEXP fieldNames = Rf_allocVector(STRSXP, fieldCount);
   Rf_setAttrib(result, R_NamesSymbol, fieldNames);
-  for (int f = 0; f < 5; ++f) SET_STRING_ELT(fieldNames, f, Rf_mkChar(fields[f]));
+  for (int f = 0; f < fieldCount; ++f) SET_STRING_ELT(fieldNames, f, Rf_mkChar(fields[f]));
   SEXP labelList = Rf_allocVector(VECSXP, count);
   SET_VECTOR_ELT(result, 0, labelList);
   SEXP weightList = Rf_allocVector(VECSXP, count);
@@ -85,48 +127,70 @@ SEXP arcPathsResult(const ArcPaths& paths, SEXP nodeNames, const char* const* na
   SET_VECTOR_ELT(result, 3, nodeList);
   SEXP edgeList = Rf_allocVector(VECSXP, count);
   SET_VECTOR_ELT(result, 4, edgeList);
+  SEXP pair = Rf_allocVector(INTSXP, count);
+  SET_VECTOR_ELT(result, 5, pair);
+  SEXP rank = Rf_allocVector(INTSXP, count);
+  SET_VECTOR_ELT(result, 6, rank);
 
-  for (R_xlen_t i = 0; i < count; ++i) {
-    REAL(cost)[i] = paths.cost[i];
-    const std::size_t first = paths.start(i);
-    const R_xlen_t length = static_cast<R_xlen_t>(paths.ends[i] - first);
-    SEXP label = Rf_allocVector(STRSXP, length);
-    SET_VECTOR_ELT(labelList, i, label);
-    SEXP weight = Rf_allocVector(REALSXP, length);
-    SET_VECTOR_ELT(weightList, i, weight);
-    SEXP node = Rf_allocVector(STRSXP, length + 1);
-    SET_VECTOR_ELT(nodeList, i, node);
-    SEXP edge = Rf_allocVector(INTSXP, length);
-    SET_VECTOR_ELT(edgeList, i, edge);
-    SET_STRING_ELT(node, 0, STRING_ELT(nodeNames, start));
-    for (R_xlen_t j = 0; j < length; ++j) {
-      const int p = paths.arcs[first + j];
-      const int input = (p < 0 ? -p : p) - 1;
-      const int tail = (p < 0 ? to : from)[input] - 1;
-      const int head = (p < 0 ? from : to)[input] - 1;
-      SEXP* cached = labels.slot(p);
-      if (!*cached) {
-        text.assign(names[tail]).append("~").append(names[head]);
-        *cached = Rf_mkCharLenCE(text.data(), static_cast<int>(text.size()), CE_UTF8);
+  R_xlen_t i = 0;
+  for (std::size_t q = 0; q < pairs.size(); ++q) {
+    const PairPaths& paths = pairs[q];
+    for (std::size_t r = 0; r < paths.cost.size(); ++r, ++i) {
+      REAL(cost)[i] = paths.cost[r];
+      INTEGER(pair)[i] = static_cast<int>(q + 1);
+      INTEGER(rank)[i] = static_cast<int>(r + 1);
+      const std::size_t first = paths.start(r);
+      const R_xlen_t length = static_cast<R_xlen_t>(paths.ends[r] - first);
+      SEXP label = Rf_allocVector(STRSXP, length);
+      SET_VECTOR_ELT(labelList, i, label);
+      SEXP weight = Rf_allocVector(REALSXP, length);
+      SET_VECTOR_ELT(weightList, i, weight);
+      SEXP node = Rf_allocVector(STRSXP, length + 1);
+      SET_VECTOR_ELT(nodeList, i, node);
+      SEXP edge = Rf_allocVector(INTSXP, length);
+      SET_VECTOR_ELT(edgeList, i, edge);
+      int tail = starts[q];
+      SET_STRING_ELT(node, 0, STRING_ELT(nodeNames, tail));
+      for (R_xlen_t j = 0; j < length; ++j) {
+        const int a = paths.arcs[first + j];
+        const int head = g.head[a];
+        SEXP* cached = labels.slot(a);
+        if (!*cached) {
+          text.assign(names[tail]).append("~").append(names[head]);
+          *cached = Rf_mkCharLenCE(text.data(), static_cast<int>(text.size()), CE_UTF8);
+        }
+        SET_STRING_ELT(label, j, *cached);
+        REAL(weight)[j] = g.weight[a];
+        SET_STRING_ELT(node, j + 1, STRING_ELT(nodeNames, head));
+        const int p = g.position[a];
+        INTEGER(edge)[j] = p < 0 ? -p : p;
+        tail = head;
       }
-      SET_STRING_ELT(label, j, *cached);
-      REAL(weight)[j] = weights[input];
-      SET_STRING_ELT(node, j + 1, STRING_ELT(nodeNames, head));
-      INTEGER(edge)[j] = input + 1;
     }
   }
   return result;
 }
 
+// The R function that shows progress, called as progress(done, total).
+void callProgress(SEXP progress, long long done, long long total) {
+  unwindProtect([&] {
+    SEXP call = Rf_lang3(progress, Rf_ScalarReal(static_cast<double>(done)),
+                         Rf_ScalarReal(static_cast<double>(total)));
+    PROTECT(call);
+    Rf_eval(call, R_GlobalEnv);
+    UNPROTECT(1);
+    return R_NilValue;
+  });
+}
+
 }  // namespace
 
-extern "C" SEXP kpaths_arc_query(SEXP nodeNames, SEXP from, SEXP to, SEXP weights,
-                                 SEXP directed, SEXP start, SEXP target, SEXP k, SEXP maxCost,
-                                 SEXP requireFinite, SEXP maxArcs) {
+extern "C" SEXP kpaths_graph_new(SEXP nodeNames, SEXP from, SEXP to, SEXP weights,
+                                 SEXP directed, SEXP cacheMb) {
   resetQueryState();
   if (TYPEOF(nodeNames) != STRSXP || XLENGTH(nodeNames) < 1)
     Rf_errorcall(R_NilValue, "'nodeNames' must be a character vector of at least one name");
-  if (XLENGTH(nodeNames) > INT_MAX || XLENGTH(from) > INT_MAX)
+  if (XLENGTH(nodeNames) > INT_MAX || XLENGTH(from) > INT_MAX / 2)
     Rf_errorcall(R_NilValue, "the graph has more nodes or arcs than an integer counts");
   const int numNodes = static_cast<int>(XLENGTH(nodeNames));
   argPositions(from, "from", -1, numNodes);
@@ -136,41 +200,73 @@ extern "C" SEXP kpaths_arc_query(SEXP nodeNames, SEXP from, SEXP to, SEXP weight
     Rf_errorcall(R_NilValue, "'weights' must be a double vector with one weight per arc");
   argWeights(weights, "weights", arcCount, true);
   const int isDirected = argInteger(directed, "directed");
-  const int startNode = argInteger(start, "start");
-  const int targetNode = argInteger(target, "target");
-  if (startNode < 1 || startNode > numNodes) Rf_errorcall(R_NilValue, "'start' is not a node");
-  if (targetNode < 1 || targetNode > numNodes) Rf_errorcall(R_NilValue, "'target' is not a node");
-  const int kPaths = argInteger(k, "k", true);
-  PathLimits limits;
-  limits.maxCost = argDouble(maxCost, "maxCost");
-  limits.requireFinite = argInteger(requireFinite, "requireFinite") != 0;
-  const double arcLimit = argDouble(maxArcs, "maxArcs");
+  const std::size_t cacheBytes = argCacheBytes(cacheMb);
+
+  // The pointer exists, empty, before the graph: if R cannot make it, no
+  // graph is lost; once it holds the graph, its finalizer frees it.
+  SEXP ptr = PROTECT(R_MakeExternalPtr(nullptr, graphTag(), R_NilValue));
+  R_RegisterCFinalizerEx(ptr, finalizeGraph, TRUE);
+  guardedCall([&]() -> SEXP {
+    interruptHook = checkUserInterrupt;
+    const std::vector<int> fromNodes = zeroBased(from), toNodes = zeroBased(to);
+    std::unique_ptr<QueryGraph> g(new QueryGraph(numNodes, fromNodes.data(), toNodes.data(),
+                                                 REAL(weights), arcCount, isDirected,
+                                                 cacheBytes));
+    interruptHook = nullptr;
+    R_SetExternalPtrAddr(ptr, g.release());
+    return R_NilValue;
+  }, "building the graph");
+  UNPROTECT(1);
+  return ptr;
+}
+
+extern "C" SEXP kpaths_graph_release(SEXP ptr) {
+  if (TYPEOF(ptr) == EXTPTRSXP && R_ExternalPtrTag(ptr) == graphTag()) finalizeGraph(ptr);
+  return R_NilValue;
+}
+
+extern "C" SEXP kpaths_graph_alive(SEXP ptr) {
+  return Rf_ScalarLogical(TYPEOF(ptr) == EXTPTRSXP && R_ExternalPtrTag(ptr) == graphTag() &&
+                          R_ExternalPtrAddr(ptr) != nullptr);
+}
+
+extern "C" SEXP kpaths_graph_query(SEXP ptr, SEXP nodeNames, SEXP starts, SEXP targets, SEXP k,
+                                   SEXP maxCost, SEXP requireFinite, SEXP maxArcs,
+                                   SEXP threads, SEXP progress) {
+  resetQueryState();
+  QueryGraph* g = argGraph(ptr);
+  const int numNodes = g->arcs().numNodes;
+  if (TYPEOF(nodeNames) != STRSXP || XLENGTH(nodeNames) != numNodes)
+    Rf_errorcall(R_NilValue, "'nodeNames' must hold one name per node of the graph");
+  argPositions(starts, "starts", -1, numNodes);
+  argPositions(targets, "targets", XLENGTH(starts), numNodes);
+  QueryOptions options;
+  options.k = argInteger(k, "k", true);
+  options.limits.maxCost = argDouble(maxCost, "maxCost");
+  options.limits.requireFinite = argInteger(requireFinite, "requireFinite") != 0;
+  options.maxArcs = argDouble(maxArcs, "maxArcs");
+  const int threadCount = argInteger(threads, "threads");
+  if (progress != R_NilValue && !Rf_isFunction(progress))
+    Rf_errorcall(R_NilValue, "'progress' must be a function or NULL");
   const char** names = utf8Strings(nodeNames, numNodes);
 
   return guardedCall([&]() -> SEXP {
-    interruptHook = checkUserInterrupt;
-    // Positions are 1-based in R.
-    std::vector<int> fromNodes(INTEGER(from), INTEGER(from) + arcCount);
-    std::vector<int> toNodes(INTEGER(to), INTEGER(to) + arcCount);
-    for (int i = 0; i < arcCount; ++i) {
-      --fromNodes[i];
-      --toNodes[i];
-    }
-    ArcPaths paths;
-    arcQuery(numNodes, fromNodes.data(), toNodes.data(), REAL(weights), arcCount, isDirected,
-             startNode - 1, targetNode - 1, kPaths, limits, arcLimit, names, paths);
-    fromNodes = std::vector<int>();
-    toNodes = std::vector<int>();
-    interruptHook = nullptr;
-    LabelCache labels(arcCount, paths);
+    const std::vector<int> from = zeroBased(starts), to = zeroBased(targets);
+    std::vector<PairPaths> pairs;
+    std::atomic<long long> done(0);
+    const long long total = static_cast<long long>(from.size());
+    g->answer(from, to, options, threadCount, names, pairs, done, [&] {
+      checkUserInterrupt();
+      if (progress != R_NilValue) callProgress(progress, done.load(), total);
+    });
+    if (progress != R_NilValue) callProgress(progress, total, total);
+    LabelCache labels(g->arcs().arcCount(), pairs);
     std::size_t longest = 0;
     for (int v = 0; v < numNodes; ++v) longest = std::max(longest, std::strlen(names[v]));
     std::string text;
     text.reserve(2 * longest + 1);
-    SEXP result = unwindProtect([&] {
-      return arcPathsResult(paths, nodeNames, names, INTEGER(from), INTEGER(to), REAL(weights),
-                            startNode - 1, labels, text);
-    });
+    SEXP result = unwindProtect(
+        [&] { return pathsResult(g->arcs(), pairs, from, nodeNames, names, labels, text); });
     unprotect_all();
     return result;
   });

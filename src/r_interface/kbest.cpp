@@ -135,46 +135,76 @@ void kbest(std::vector<std::string>& nodeNames, int nodeCount,
       fromNode, toNode, arcText);
 }
 
-void arcQuery(int numNodes, const int* from, const int* to, const double* weights, int arcCount,
-              int directed, int start, int target, long long k, const PathLimits& limits,
-              double maxArcs, const char* const* names, ArcPaths& out) {
-  ArcGraph graph;
-  buildArcGraph(graph, numNodes, from, to, weights, arcCount, directed, true);
-  auto arcText = [&](int a) {
-    int p = graph.position[a];
-    return quoted(std::string(names[graph.tailOf(a)]) + "~" + names[graph.head[a]]) + " (arc " +
-           std::to_string(p < 0 ? -p : p) + ")";
-  };
+namespace {
+
+std::string arcText(const ArcGraph& g, const char* const* names, int a) {
+  int p = g.position[a];
+  return quoted(std::string(names[g.tailOf(a)]) + "~" + names[g.head[a]]) + " (arc " +
+         std::to_string(p < 0 ? -p : p) + ")";
+}
+
+}  // namespace
+
+void pairPaths(const ArcGraph& g, const PathTree& tree, SidetrackHeaps& heaps, int start,
+               const QueryOptions& options, const char* const* names,
+               std::atomic<long long>& arcsUsed, PairPaths& out) {
+  const long long k = options.k > 1 ? options.k : 1;
   // Paths of infinite cost are never returned: the engine's bound stops at
   // the largest double.
-  const double bound = limits.maxCost < DBL_MAX ? limits.maxCost : DBL_MAX;
+  const double maxCost = options.limits.maxCost;
+  const double bound = maxCost < DBL_MAX ? maxCost : DBL_MAX;
   explainCycles(
       [&] {
-        PathTree tree;
-        pathTree(graph, start, target, tree);
-        SidetrackHeaps heaps(graph, tree);
-        WalkSearch search(graph, tree, heaps, start);
+        WalkSearch search(g, tree, heaps, start);
         std::vector<int> walk;
         double engineCost = 0;
-        bool checked = !(k > 1 && limits.requireFinite);
-        for (long long found = 0; found < (k > 1 ? k : 1);) {
+        bool checked = !(k > 1 && options.limits.requireFinite);
+        for (long long found = 0; found < k;) {
           if (!search.next(walk, engineCost) || !(engineCost <= bound)) break;
           if (!checked) {
-            checkFinitePaths(graph, start, tree, bound);
+            checkFinitePaths(g, start, tree, bound);
             checked = true;
           }
           // The sum users can check; the engine's sum of sidetrack costs
           // can differ from it in the last bits.
           double cost = 0;
-          for (int a : walk) cost += graph.weight[a];
+          for (int a : walk) cost += g.weight[a];
           if (!(cost <= bound)) continue;
-          if (static_cast<double>(out.arcs.size() + walk.size()) > maxArcs)
-            throw ResultSizeError(maxArcs);
-          for (int a : walk) out.arcs.push_back(graph.position[a]);
+          const long long size = static_cast<long long>(walk.size());
+          if (static_cast<double>(arcsUsed.fetch_add(size) + size) > options.maxArcs)
+            throw ResultSizeError(options.maxArcs);
+          out.arcs.insert(out.arcs.end(), walk.begin(), walk.end());
           out.ends.push_back(out.arcs.size());
           out.cost.push_back(cost);
           ++found;
         }
       },
-      names[start], names[target], arcText);
+      names[start], names[tree.target], [&](int a) { return arcText(g, names, a); });
+}
+
+void pairTree(const ArcGraph& g, int start, int target, const char* const* names,
+              PathTree& tree) {
+  explainCycles([&] { pathTree(g, start, target, tree); }, names[start], names[target],
+                [&](int a) { return arcText(g, names, a); });
+}
+
+void arcQuery(int numNodes, const int* from, const int* to, const double* weights, int arcCount,
+              int directed, int start, int target, long long k, const PathLimits& limits,
+              double maxArcs, const char* const* names, ArcPaths& out) {
+  ArcGraph graph;
+  buildArcGraph(graph, numNodes, from, to, weights, arcCount, directed, true);
+  PathTree tree;
+  pairTree(graph, start, target, names, tree);
+  SidetrackHeaps heaps(graph, tree);
+  QueryOptions options;
+  options.k = k;
+  options.limits = limits;
+  options.maxArcs = maxArcs;
+  std::atomic<long long> arcsUsed(0);
+  PairPaths paths;
+  pairPaths(graph, tree, heaps, start, options, names, arcsUsed, paths);
+  out.arcs.reserve(paths.arcs.size());
+  for (int a : paths.arcs) out.arcs.push_back(graph.position[a]);
+  out.ends = std::move(paths.ends);
+  out.cost = std::move(paths.cost);
 }

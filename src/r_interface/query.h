@@ -4,7 +4,10 @@
 #ifndef KPATHS_R_INTERFACE_QUERY_H
 #define KPATHS_R_INTERFACE_QUERY_H
 
+#include <atomic>
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -51,6 +54,80 @@ struct ResultSizeError : std::length_error {
 void arcQuery(int numNodes, const int* from, const int* to, const double* weights, int arcCount,
               int directed, int start, int target, long long k, const PathLimits& limits,
               double maxArcs, const char* const* names, ArcPaths& out);
+
+// ---- Many pairs on a graph built once --------------------------------------
+
+// What every pair of a query asks for.
+struct QueryOptions {
+  long long k = 1;
+  PathLimits limits;        // maxCost: the bound on each path's sum of weights
+  double maxArcs = 1e300;   // the bound on the arcs of all paths together
+};
+
+// The paths of one pair, as arc indices of the graph in travel order.
+struct PairPaths {
+  std::vector<int> arcs;
+  std::vector<std::size_t> ends;  // path i ends before arcs[ends[i]]
+  std::vector<double> cost;       // the sum of each path's weights
+  std::size_t start(std::size_t i) const { return i == 0 ? 0 : ends[i - 1]; }
+};
+
+// A graph kept between queries, with the trees and sidetrack heaps of the
+// end nodes it has answered for (they depend only on the graph and the end
+// node). The cache holds trees for graphs without negative weights only,
+// where they do not depend on the start; it keeps the most recently used
+// within a memory budget.
+class QueryGraph {
+ public:
+  QueryGraph(int numNodes, const int* from, const int* to, const double* weights, int arcCount,
+             int directed, std::size_t cacheBytes);
+  const ArcGraph& arcs() const { return g_; }
+  bool directed() const { return directed_; }
+  std::size_t cacheBytes() const { return cacheBytes_; }
+  void setCacheBytes(std::size_t bytes);
+
+  // Answers every pair (starts[i], targets[i]), 0-based, into out[i]; pairs
+  // of one end node share its tree and heaps, and pairs of different end
+  // nodes run on up to `threads` threads. done counts the pairs answered.
+  // names serve the messages of errors. An error of a pair ends the query
+  // after every thread has stopped, with the error of the first such pair.
+  // The calling thread waits, calling whileWaiting every few milliseconds;
+  // whatever it throws cancels the query and is thrown on once every
+  // thread has stopped (an R interrupt, say).
+  void answer(const std::vector<int>& starts, const std::vector<int>& targets,
+              const QueryOptions& options, int threads, const char* const* names,
+              std::vector<PairPaths>& out, std::atomic<long long>& done,
+              const std::function<void()>& whileWaiting);
+
+  struct Entry;  // one end node's tree and heaps
+
+ private:
+  std::shared_ptr<Entry> entryFor(int target);
+  void trim();
+
+  ArcGraph g_;
+  bool directed_;
+  bool negative_;
+  std::size_t cacheBytes_;
+  std::size_t useClock_ = 0;
+  std::vector<std::shared_ptr<Entry>> cache_;
+};
+
+// The paths of one pair on a tree of its end node: walks in the engine's
+// order, each returned when the sum of its weights is finite and within
+// options.limits.maxCost. arcsUsed counts the arcs of every pair of the
+// query against options.maxArcs. Cycle errors name arcs and ends by names.
+void pairPaths(const ArcGraph& g, const PathTree& tree, SidetrackHeaps& heaps, int start,
+               const QueryOptions& options, const char* const* names,
+               std::atomic<long long>& arcsUsed, PairPaths& out);
+
+// The tree towards target for a pair, its cycle errors named as by
+// pairPaths.
+void pairTree(const ArcGraph& g, int start, int target, const char* const* names,
+              PathTree& tree);
+
+// Thrown on a worker thread when the query is cancelled.
+struct QueryCancelled {};
 
 // The least name in map order that carries index, or "NULL".
 std::string getKey(NameMap nameMap, int index);

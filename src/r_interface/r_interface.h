@@ -12,13 +12,29 @@ extern "C" {
 SEXP bozghale(SEXP nodeNames, SEXP nodeCount, SEXP edgeLabels, SEXP edgeWeights,
               SEXP edgeCount, SEXP directed, SEXP fromNode, SEXP toNode, SEXP k);
 
-// The same query on arcs given by 1-based node positions (integer vectors
-// from, to with double weights), bounded by maxCost; requireFinite refuses
-// infinitely many paths within the bound. Returns list(arcs = signed arc
-// positions per path, cost = total per path).
-SEXP kpaths_arc_query(SEXP nodeNames, SEXP from, SEXP to, SEXP weights, SEXP directed,
-                      SEXP start, SEXP target, SEXP k, SEXP maxCost, SEXP requireFinite,
-                      SEXP maxArcs);
+// A graph kept for many queries: arcs from[i] -> to[i] by 1-based node
+// positions with double weights; cacheMb bounds the memory of the trees
+// kept between queries. Returns an external pointer whose finalizer frees
+// the graph.
+SEXP kpaths_graph_new(SEXP nodeNames, SEXP from, SEXP to, SEXP weights, SEXP directed,
+                      SEXP cacheMb);
+
+// Frees the graph of a pointer now; a later query on it is an R error.
+SEXP kpaths_graph_release(SEXP ptr);
+
+// Whether a pointer still holds its graph (not after saveRDS/readRDS).
+SEXP kpaths_graph_alive(SEXP ptr);
+
+// The k cheapest paths of every pair (starts[i], targets[i]) (1-based node
+// positions) of a graph, bounded by maxCost and, over all pairs, by maxArcs
+// arcs; requireFinite refuses infinitely many paths within the bound. Pairs
+// of different end nodes run on up to `threads` threads; progress, a
+// function or NULL, is called as progress(done, total) while they run.
+// Returns list(best.paths, path.weights, cost, nodes, edges, pair, rank),
+// one entry per path, paths grouped by pair in the order of the pairs.
+SEXP kpaths_graph_query(SEXP ptr, SEXP nodeNames, SEXP starts, SEXP targets, SEXP k,
+                        SEXP maxCost, SEXP requireFinite, SEXP maxArcs, SEXP threads,
+                        SEXP progress);
 
 // The ends of arcs given as whole numbers (integer or double vectors, and
 // optional further node ids) numbered by first appearance over nodes, then

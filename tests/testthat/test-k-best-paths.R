@@ -8,7 +8,9 @@ roads <- data.frame(
 test_that("a data frame gives costs, labels, nodes and the input rows of each path", {
   res <- k_best_paths(roads, "a", "d", k = 4, weight = "minutes")
   expect_s3_class(res, "kpaths")
-  expect_named(res, c("best.paths", "path.weights", "cost", "nodes", "edges"))
+  expect_named(res, c("best.paths", "path.weights", "cost", "nodes", "edges", "pair", "rank"))
+  expect_identical(res$pair, rep(1L, 4))
+  expect_identical(res$rank, 1:4)
   expect_equal(res$cost, c(4, 5, 6, 6))
   expect_identical(res$best.paths[[1]], c("a~b", "b~c", "c~d"))
   expect_identical(res$nodes[[1]], c("a", "b", "c", "d"))
@@ -121,7 +123,7 @@ test_that("bad arguments are R errors that name the argument", {
     list(args = list(graph = roads[, 1, drop = FALSE]), error = "at least two columns"),
     list(args = list(to = "dd"), error = "'to' \\(\"dd\"\\) is not a node of the graph; did you mean \"d\""),
     list(args = list(from = "A"), error = "'from' \\(\"A\"\\) is not a node.*\"a\""),
-    list(args = list(from = c("a", "b")), error = "'from' must be a single node name"),
+    list(args = list(from = character(0)), error = "'from' must be one or more node names"),
     list(args = list(to = NA), error = "'to' must be a single node name"),
     list(args = list(k = 0), error = "'k' must be a positive whole number or Inf"),
     list(args = list(k = 2.5), error = "'k' must be a positive whole number or Inf"),

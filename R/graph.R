@@ -1,0 +1,79 @@
+#' A graph built once for many queries
+#'
+#' `kpaths_graph()` reads a graph as [k_best_paths()] does and builds its
+#' native form once. [k_best_paths()] takes the result in place of `graph`:
+#' queries on it neither read nor build the graph again, and they reuse the
+#' shortest-path tree and the sidetrack heaps of an end node they have seen
+#' before.
+#'
+#' The trees of recent end nodes are kept within a memory budget, the option
+#' `kpaths.cache_mb` (256 MB by default) when the graph is made; the least
+#' recently used go first. Trees are kept only for graphs without negative
+#' weights: with negative weights a tree depends on the start as well.
+#'
+#' A graph object saved with [saveRDS()] and read back holds its arcs, and
+#' its native form is rebuilt on its first use.
+#'
+#' @inheritParams k_best_paths
+#' @param x A `"kpaths_graph"` object.
+#' @return An object of class `"kpaths_graph"`: a list of the node names
+#'   (`nodes`), the arcs' ends as node positions (`from`, `to`), their
+#'   weights, whether the graph is directed, and the native graph.
+#' @seealso [k_best_paths()], whose `from` and `to` may be vectors of pairs.
+#' @export
+#' @examples
+#' roads <- data.frame(from = c("a", "a", "b", "c", "b"),
+#'                     to = c("b", "c", "c", "d", "d"),
+#'                     minutes = c(1, 4, 2, 1, 5))
+#' g <- kpaths_graph(roads, weight = "minutes")
+#' g
+#' k_best_paths(g, "a", "d", k = 2)
+#' # three origins to one destination share one tree
+#' k_best_paths(g, c("a", "b", "c"), "d", k = 2)
+kpaths_graph <- function(graph, ..., weight = "weight", weights = NULL, directed = TRUE,
+                         nodes = NULL) {
+  call <- sys.call()
+  fail <- failing_in(call)
+  if (...length() > 0) fail("unknown arguments: ", paste(names(list(...)), collapse = ", "))
+  if (!is.logical(directed) || length(directed) != 1 || is.na(directed))
+    fail("'directed' must be TRUE or FALSE")
+  new_graph(arc_table(graph, weight, weights, directed, missing(directed), nodes, fail), call)
+}
+
+# The graph object of an arc table, with its native graph made at once.
+new_graph <- function(arcs, call) {
+  g <- structure(list(nodes = arcs$nodes, from = arcs$from, to = arcs$to, weight = arcs$weight,
+                      directed = arcs$directed, native = new.env(parent = emptyenv())),
+                 class = "kpaths_graph")
+  graph_pointer(g, call)
+  g
+}
+
+# The native graph, rebuilt when it is gone (the object was saved and read
+# back). The environment is shared by every copy of the object.
+graph_pointer <- function(g, call) {
+  ptr <- g$native$ptr
+  if (is.null(ptr) || !.Call("kpaths_graph_alive", ptr, PACKAGE = "kpaths")) {
+    budget <- getOption("kpaths.cache_mb", 256)
+    if (!is.numeric(budget) || length(budget) != 1 || is.na(budget) || budget < 0)
+      stop(simpleError("option 'kpaths.cache_mb' must be a number of megabytes", call))
+    ptr <- call_native(call, "kpaths_graph_new", g$nodes, g$from, g$to, g$weight,
+                       as.integer(g$directed), as.double(budget))
+    g$native$ptr <- ptr
+  }
+  ptr
+}
+
+release_graph <- function(g) {
+  if (!is.null(g$native$ptr)) .Call("kpaths_graph_release", g$native$ptr, PACKAGE = "kpaths")
+  invisible()
+}
+
+#' @rdname kpaths_graph
+#' @export
+print.kpaths_graph <- function(x, ...) {
+  directed <- isTRUE(x$directed)
+  cat(sprintf("<kpaths_graph> %d nodes, %d %s (%s)\n", length(x$nodes), length(x$from),
+              if (directed) "arcs" else "edges", if (directed) "directed" else "undirected"))
+  invisible(x)
+}
