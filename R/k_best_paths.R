@@ -15,8 +15,11 @@
 #'     `weights` of the same length;
 #'   * an igraph graph (when the igraph package is installed): its vertex names
 #'     (or `1..n` when it has none), its `weight` edge attribute (or 1 for
-#'     every edge) and its own directedness.
-#' @param from,to The names of the start and the end node.
+#'     every edge) and its own directedness;
+#'   * a graph made once by [kpaths_graph()], for many queries.
+#' @param from,to The names of the start and the end node. Either may be a
+#'   vector: they are recycled to a common length, as [mapply()] does, and
+#'   each pair gets its own `k` paths.
 #' @param k The number of paths wanted: a positive whole number, or `Inf` for
 #'   all paths within `max_cost`.
 #' @param ... Not used; an error names any argument given here.
@@ -31,11 +34,36 @@
 #'   the search stops at the first path beyond it. `k = Inf, max_cost = x`
 #'   lists every path up to cost `x`; when a cycle of total weight 0 could be
 #'   walked on such a path, there are infinitely many and an error says so.
+#' @param threads The number of threads on which pairs of different end
+#'   nodes are answered (option `kpaths.threads`, 1 by default). The result
+#'   is the same with any number.
+#' @param progress Whether a long query in an interactive session shows a
+#'   progress bar (base R's [utils::txtProgressBar()], shown after a second).
+#'   Never shown in non-interactive runs.
 #'
 #' @details Weights may be negative. The distances are then found by a
 #'   label-correcting method, and a cycle of negative total weight on the way
 #'   from `from` to `to` is an error that names one of its arcs, since no
 #'   cheapest path exists. NA and NaN weights are errors.
+#'
+#'   Doubles at the ends of their range: an arc of weight `Inf` is on no path
+#'   (it cannot be travelled), and a path whose cost would exceed the largest
+#'   double (about 1.8e308) is not returned. A path is returned when the sum
+#'   of its weights, in travel order, is at most `max_cost`. Costs that fall
+#'   below the range of doubles are an error, like a negative cycle.
+#'
+#'   In an undirected graph an arc from a node to itself is one arc: its two
+#'   directions are the same walk.
+#'
+#'   The size of a result is bounded: when the paths found would hold more
+#'   than `getOption("kpaths.max_result_arcs", 1e8)` arcs in all, the query
+#'   ends with an error that says so, before memory runs out. Raise the
+#'   option for larger results.
+#'
+#'   Many pairs: pairs with the same end node share its shortest-path tree and
+#'   its sidetrack heaps, so many origins to one destination cost about one
+#'   query plus one search per origin. An error in one pair ends the call
+#'   with that pair's error.
 #'
 #' @return An object of class `"kpaths"`: a list of
 #'   \describe{
@@ -48,7 +76,11 @@
 #'       input: rows of the data frame, positions of the labels, or igraph
 #'       edge ids. An arc used against its direction in an undirected graph
 #'       has the position of its edge. Parallel arcs and repeated labels are
-#'       told apart here.}
+#'       told apart here;}
+#'     \item{`pair`}{for each path, the position of its pair among the
+#'       recycled `from` and `to`: paths are grouped by pair, in the order of
+#'       the pairs;}
+#'     \item{`rank`}{for each path, its rank within its pair.}
 #'   }
 #'   It has [print()][print.kpaths], [plot()][plot.kpaths],
 #'   [as.data.frame()][as.data.frame.kpaths] and `length()` (the number of

@@ -16,7 +16,13 @@
 #' `.Call("bozghale", nodeNames, nodeCount, edgeLabels, edgeWeights, edgeCount,
 #' directed, fromNode, toNode, k, PACKAGE = "kpaths")`: it returns the list
 #' `"best.paths"` (the labels of each path) and `"path.weights"` (the weights
-#' of each path's arcs).
+#' of each path's arcs). It keeps its own rules where [k_best_paths()] has
+#' others: in an undirected graph (`directed = 0`) a label from a node to
+#' itself is two arcs, one each way, so every walk over it comes back twice;
+#' an arc of weight `Inf` can be on a returned path, whose cost is then
+#' infinite; a name that is not among the node names stands for the first
+#' node, with a warning. The size of its result is bounded by the option
+#' `kpaths.max_result_arcs` like that of [k_best_paths()].
 #'
 #' @keywords internal
 #' @useDynLib kpaths

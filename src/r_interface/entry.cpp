@@ -16,6 +16,18 @@ void checkCount(SEXP x, const char* name, int count, const char* countName) {
                  count, name, static_cast<long long>(XLENGTH(x)));
 }
 
+// The bound on the arcs of one result: option kpaths.max_result_arcs, as
+// for k_best_paths(), so that a huge k ends in an error, not in the
+// out-of-memory killer.
+double resultArcLimit() {
+  SEXP option = Rf_GetOption1(Rf_install("kpaths.max_result_arcs"));
+  if (option == R_NilValue) return 1e8;
+  if ((TYPEOF(option) != REALSXP && TYPEOF(option) != INTSXP) || XLENGTH(option) != 1 ||
+      !(Rf_asReal(option) >= 0))
+    Rf_errorcall(R_NilValue, "option 'kpaths.max_result_arcs' must be a single number of arcs");
+  return Rf_asReal(option);
+}
+
 void readStrings(const char** texts, int count, std::vector<std::string>& out) {
   out.reserve(count > 0 ? count : 0);
   for (int i = 0; i < count; ++i) out.emplace_back(texts[i]);
@@ -97,6 +109,7 @@ extern "C" SEXP bozghale(SEXP nodeNames, SEXP nodeCount, SEXP edgeLabels, SEXP e
   const char* toText = argName(toNode, "toNode");
   const char** nameTexts = utf8Strings(nodeNames, nNodes);
   const char** labelTexts = utf8Strings(edgeLabels, nEdges);
+  const double maxArcs = resultArcLimit();
 
   return guardedCall([&]() -> SEXP {
     interruptHook = checkUserInterrupt;
@@ -106,7 +119,7 @@ extern "C" SEXP bozghale(SEXP nodeNames, SEXP nodeCount, SEXP edgeLabels, SEXP e
     std::vector<std::vector<std::string>> paths;
     std::vector<std::vector<double>> pathWeights;
     kbest(names, nNodes, std::move(labels), REAL(edgeWeights), nEdges, isDirected,
-          fromText, toText, kPaths, paths, pathWeights, &unknown);
+          fromText, toText, kPaths, paths, pathWeights, &unknown, maxArcs);
     interruptHook = nullptr;
 
     SEXP result = unwindProtect([&] { return pathResult(paths, pathWeights); });

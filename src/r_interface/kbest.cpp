@@ -33,8 +33,8 @@ std::string resultSizeMessage(double limit) {
   char text[400];
   std::snprintf(text, sizeof text,
                 "the paths found would hold more than %.15g arcs, the limit on the size of a "
-                "result (option kpaths.max_result_arcs): ask for fewer paths or a lower "
-                "'max_cost', or raise the option",
+                "result (option kpaths.max_result_arcs): ask for fewer paths, or raise the "
+                "option",
                 limit);
   return text;
 }
