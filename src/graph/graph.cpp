@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "graph/interrupt.h"
 
@@ -52,15 +53,38 @@ std::string quoteForMessage(const std::string& text) {
          " characters)";
 }
 
-int lookupNode(NameMap& nameMap, const std::string& name, int numNodes) {
-  int index = nameMap[name];
-  if (index < 0 || index >= numNodes) {
-    throw std::out_of_range("node name " + quoteForMessage(name) + " has index " +
-                            std::to_string(index) + ", but the graph has " +
-                            std::to_string(numNodes) + " nodes");
+// The name map's lookup with insertion, through a hash of its entries: the
+// same index for every name, and absent names enter the map with index 0
+// as before, without a walk down the ordered map per label.
+class NameLookup {
+ public:
+  explicit NameLookup(NameMap& nameMap) : nameMap_(nameMap) {
+    hash_.reserve(nameMap.size());
+    for (const auto& entry : nameMap) hash_.emplace(entry.first, entry.second);
   }
-  return index;
-}
+  int index(const char* name, int numNodes) {
+    key_.assign(name);
+    auto found = hash_.find(key_);
+    int index;
+    if (found != hash_.end()) {
+      index = found->second;
+    } else {
+      index = nameMap_[key_];
+      hash_.emplace(key_, index);
+    }
+    if (index < 0 || index >= numNodes) {
+      throw std::out_of_range("node name " + quoteForMessage(key_) + " has index " +
+                              std::to_string(index) + ", but the graph has " +
+                              std::to_string(numNodes) + " nodes");
+    }
+    return index;
+  }
+
+ private:
+  NameMap& nameMap_;
+  std::unordered_map<std::string, int> hash_;
+  std::string key_;
+};
 
 }  // namespace
 
@@ -69,6 +93,7 @@ void labelEnds(NameMap& nameMap, const std::vector<std::string>& edgeLabels, int
   from.resize(edgeCount > 0 ? edgeCount : 0);
   to.resize(from.size());
   std::string buffer;  // reused: a label of any length is split in place
+  NameLookup lookup(nameMap);
   unsigned polls = 0;
   for (int i = 0; i < edgeCount; ++i) {
     pollInterrupt(polls);
@@ -81,8 +106,8 @@ void labelEnds(NameMap& nameMap, const std::vector<std::string>& edgeLabels, int
                                   quoteForMessage(edgeLabels[i]) +
                                   ") does not hold two node names joined by \"~\"");
     }
-    from[i] = lookupNode(nameMap, fromName, numNodes);
-    to[i] = lookupNode(nameMap, toName, numNodes);
+    from[i] = lookup.index(fromName, numNodes);
+    to[i] = lookup.index(toName, numNodes);
   }
 }
 
