@@ -605,12 +605,12 @@ void BM_arcQuery(benchmark::State& state, const char* name) {
     ArcPaths out;
     arcQuery(net->arcs.numNodes, net->arcs.from.data(), net->arcs.to.data(),
              net->arcs.weights.data(), net->arcs.count(), 1, net->start, net->target, k,
-             PathLimits(), names.data(), out);
-    if (out.arcs.empty()) {
+             PathLimits(), 1e300, names.data(), out);
+    if (out.count() == 0) {
       state.SkipWithError("arcQuery returned no path");
       return;
     }
-    paths += static_cast<long long>(out.arcs.size());
+    paths += static_cast<long long>(out.count());
   }
   state.counters["paths"] = paths / static_cast<double>(state.iterations());
   state.counters["paths/s"] = benchmark::Counter(static_cast<double>(paths),
