@@ -14,7 +14,7 @@ child_jobs <- function() {
 }
 
 # Runs each R script in its own Rscript process, at most `jobs` at a time,
-# under `ulimit -v vmem_mb` when given and killed after `timeout` seconds.
+# under `ulimit -v vmem_mb` when given (one value, or one per script) and killed after `timeout` seconds.
 # Each script gets the path of an .rds file as its first argument, where it
 # saves its outcome. Returns per script: status (the shell's exit status, so
 # 128 + n for signal n and 124 for a timeout), stdout, stderr, result (the
@@ -35,8 +35,9 @@ run_children <- function(scripts, args = NULL, timeout = 60, vmem_mb = NULL,
     extra <- if (!is.null(args[[i]])) paste(q(args[[i]]), collapse = " ") else ""
     exports <- c(sprintf("R_LIBS=%s", q(child_libs())), "R_TESTS=", "R_PROFILE_USER=",
                  if (length(env)) sprintf("%s=%s", names(env), q(env)))
+    vmem <- if (length(vmem_mb) > 1) vmem_mb[i] else vmem_mb
     writeLines(c(
-      if (!is.null(vmem_mb)) sprintf("ulimit -v %d || exit 97", as.integer(vmem_mb * 1024)),
+      if (!is.null(vmem) && !is.na(vmem)) sprintf("ulimit -v %d || exit 97", as.integer(vmem * 1024)),
       sprintf("export %s", exports),
       sprintf("timeout -k 5 %d %s --vanilla %s %s %s > %s 2> %s", as.integer(timeout), q(rscript),
               q(scripts[[i]]), q(files$out), extra, q(files$so), q(files$se)),
@@ -120,12 +121,8 @@ run_calls <- function(codes, setup = "", timeout = 60, vmem_mb = NULL) {
   run_children(scripts, timeout = timeout, vmem_mb = vmem_mb)
 }
 
-# Runs one of the scripts in stress/ in a child; it saves a named list of
-# checks, each list(ok = TRUE/FALSE, info = text), plus figures.
-run_stress_script <- function(name, timeout = 120, vmem_mb = NULL, env = character()) {
-  run_children(test_path("stress", name), timeout = timeout, vmem_mb = vmem_mb, env = env)[[1]]
-}
-
+# A script of stress/ saves a named list of checks, each list(ok = TRUE/FALSE,
+# info = text), plus figures.
 expect_script_checks <- function(job, name) {
   expect_child_ended(job, name)
   for (check in names(job$result$checks)) {

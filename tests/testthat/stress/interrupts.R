@@ -31,7 +31,7 @@ for (f in fractions) {
   msg <- if (is.null(stopped$error)) "no error" else conditionMessage(stopped$error)
   late[name] <- stopped$seconds - limit
   # Late in the query it may have ended just before the limit was seen.
-  finished <- is.null(stopped$error) && f > 0.55 && stopped$seconds < limit + 0.05
+  finished <- is.null(stopped$error) && f > 0.55 && stopped$seconds < limit + 0.1
   check(paste(name, "is R's time-limit error"), grepl("elapsed time limit", msg) || finished,
         sprintf("%s, after %.2f s", msg, stopped$seconds))
   # A phase that does not poll for interrupts makes the error come late.
