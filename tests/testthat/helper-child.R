@@ -26,6 +26,8 @@ run_children <- function(scripts, args = NULL, timeout = 60, vmem_mb = NULL,
   on.exit(unlink(dir, recursive = TRUE), add = TRUE)
   rscript <- file.path(R.home("bin"), "Rscript")
   q <- shQuote
+  # coreutils' timeout ends a child that hangs; without it (macOS) none does.
+  killer <- if (nzchar(Sys.which("timeout"))) sprintf("timeout -k 5 %d", as.integer(timeout)) else ""
   n <- length(scripts)
   jobs_files <- lapply(seq_len(n), function(i) {
     base <- file.path(dir, sprintf("job%03d", i))
@@ -39,7 +41,7 @@ run_children <- function(scripts, args = NULL, timeout = 60, vmem_mb = NULL,
     writeLines(c(
       if (!is.null(vmem) && !is.na(vmem)) sprintf("ulimit -v %d || exit 97", as.integer(vmem * 1024)),
       sprintf("export %s", exports),
-      sprintf("timeout -k 5 %d %s --vanilla %s %s %s > %s 2> %s", as.integer(timeout), q(rscript),
+      sprintf("%s %s --vanilla %s %s %s > %s 2> %s", killer, q(rscript),
               q(scripts[[i]]), q(files$out), extra, q(files$so), q(files$se)),
       sprintf("echo $? > %s.tmp && mv %s.tmp %s", q(files$st), q(files$st), q(files$st))),
       files$sh)
@@ -94,6 +96,10 @@ expect_child_ended <- function(job, what) {
 
 # Runs R code texts, one child each; the outcome of each is list(value = ...)
 # or list(error = message, class = ...), with the warnings raised.
+# Without the default packages a child starts in a third of the time; kpaths
+# loads what it imports itself.
+lean_child <- c(R_DEFAULT_PACKAGES = "NULL")
+
 run_calls <- function(codes, setup = "", timeout = 60, vmem_mb = NULL) {
   dir <- tempfile("kpaths-calls-")
   dir.create(dir)
@@ -118,7 +124,7 @@ run_calls <- function(codes, setup = "", timeout = 60, vmem_mb = NULL) {
       "saveRDS(.outcome, commandArgs(trailingOnly = TRUE)[1])"), path)
     path
   }, "")
-  run_children(scripts, timeout = timeout, vmem_mb = vmem_mb)
+  run_children(scripts, timeout = timeout, vmem_mb = vmem_mb, env = lean_child)
 }
 
 # A script of stress/ saves a named list of checks, each list(ok = TRUE/FALSE,

@@ -2,6 +2,7 @@
 # a failure, and every call must end in a readable R error (or, for the rows
 # that have an answer, in the right answer).
 skip_on_os("windows")  # children run under sh with ulimit
+skip_on_cran()  # two hundred R processes
 
 # A .Call of a routine with the given arguments, as an expression.
 native <- function(routine, args) {

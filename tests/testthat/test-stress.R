@@ -1,14 +1,17 @@
 # Stress of the native code from outside, each part in its own R process
 # (see stress/): a crash there fails the test instead of ending the run.
 skip_on_os("windows")  # children run under sh with ulimit
+skip_on_cran()  # a minute of CPU in several processes at once
 
 # All scripts at once, a few at a time, each test then reads its own; the
 # memory limit is for the allocation-failure script only. No more at a time
 # than there are cores (at most 3), so the timed interrupts get a core each.
 scripts <- c("gctorture.R", "failing_calls.R", "interrupts.R", "alloc_failure.R", "memory.R")
+# ulimit -v is enforced and VmRSS read from /proc on Linux only.
+if (Sys.info()[["sysname"]] != "Linux") scripts <- setdiff(scripts, c("alloc_failure.R", "memory.R"))
 jobs <- run_children(test_path("stress", scripts), timeout = 180,
                      vmem_mb = ifelse(scripts == "alloc_failure.R", 512, NA),
-                     jobs = min(child_jobs(), 3L))
+                     jobs = min(child_jobs(), 3L), env = lean_child)
 names(jobs) <- scripts
 
 test_that("gctorture() around every entry point, its errors and an interrupt", {
@@ -27,13 +30,13 @@ test_that("an interrupt in each phase of a big query, then correct queries", {
 })
 
 test_that("running out of memory inside a query is an R error, and the process goes on", {
-  skip_on_os("mac")  # ulimit -v is not enforced there
+  skip_if_not(Sys.info()[["sysname"]] == "Linux", "ulimit -v is enforced on Linux only")
   job <- jobs[["alloc_failure.R"]]
   expect_script_checks(job, "alloc_failure.R")
 })
 
 test_that("resident memory stays flat over a long run of queries, failures and interrupts", {
-  skip_on_os(c("mac", "solaris"))  # VmRSS from /proc
+  skip_if_not(Sys.info()[["sysname"]] == "Linux", "VmRSS is read from /proc")
   job <- jobs[["memory.R"]]
   expect_script_checks(job, "memory.R")
 })

@@ -19,7 +19,7 @@ finish <- function() {
   } else {
     for (n in names(checks))
       cat(sprintf("%-4s %s %s\n", if (checks[[n]]$ok) "ok" else "FAIL", n, checks[[n]]$info))
-    if (length(figures)) str(figures)
+    if (length(figures)) utils::str(figures)
   }
 }
 

@@ -29,7 +29,7 @@ for (name in names(queries)) {
   plain <- queries[[name]]()
   under <- tortured(queries[[name]]())
   check(paste("same value under gctorture:", name), identical(plain, under),
-        paste(utils::capture.output(str(under))[1:3], collapse = " "))
+        paste(utils::capture.output(utils::str(under))[1:3], collapse = " "))
 }
 
 # Values checked from outside, so that a fault the plain call shares shows too.
