@@ -14,7 +14,8 @@ child_jobs <- function() {
 }
 
 # Runs each R script in its own Rscript process, at most `jobs` at a time,
-# under `ulimit -v vmem_mb` when given (one value, or one per script) and killed after `timeout` seconds.
+# under `ulimit -v vmem_mb` when given (one value, or one per script), and
+# killed after `timeout` seconds.
 # Each script gets the path of an .rds file as its first argument, where it
 # saves its outcome. Returns per script: status (the shell's exit status, so
 # 128 + n for signal n and 124 for a timeout), stdout, stderr, result (the
@@ -27,7 +28,8 @@ run_children <- function(scripts, args = NULL, timeout = 60, vmem_mb = NULL,
   rscript <- file.path(R.home("bin"), "Rscript")
   q <- shQuote
   # coreutils' timeout ends a child that hangs; without it (macOS) none does.
-  killer <- if (nzchar(Sys.which("timeout"))) sprintf("timeout -k 5 %d", as.integer(timeout)) else ""
+  killer <- ""
+  if (nzchar(Sys.which("timeout"))) killer <- sprintf("timeout -k 5 %d", as.integer(timeout))
   n <- length(scripts)
   jobs_files <- lapply(seq_len(n), function(i) {
     base <- file.path(dir, sprintf("job%03d", i))
@@ -39,7 +41,8 @@ run_children <- function(scripts, args = NULL, timeout = 60, vmem_mb = NULL,
                  if (length(env)) sprintf("%s=%s", names(env), q(env)))
     vmem <- if (length(vmem_mb) > 1) vmem_mb[i] else vmem_mb
     writeLines(c(
-      if (!is.null(vmem) && !is.na(vmem)) sprintf("ulimit -v %d || exit 97", as.integer(vmem * 1024)),
+      if (!is.null(vmem) && !is.na(vmem))
+        sprintf("ulimit -v %d || exit 97", as.integer(vmem * 1024)),
       sprintf("export %s", exports),
       sprintf("%s %s --vanilla %s %s %s > %s 2> %s", killer, q(rscript),
               q(scripts[[i]]), q(files$out), extra, q(files$so), q(files$se)),
@@ -82,9 +85,9 @@ child_log <- function(job, lines = 15) {
           paste(err, collapse = "\n"))
 }
 
-crash_marks <- paste("irrecoverable", "segfault", "caught signal", "Segmentation", "terminate called",
-                     "AddressSanitizer", "stack smashing", "double free", "corrupted", "Aborted",
-                     "killed", sep = "|")
+crash_marks <- paste("irrecoverable", "segfault", "caught signal", "Segmentation",
+                     "terminate called", "AddressSanitizer", "stack smashing", "double free",
+                     "corrupted", "Aborted", "killed", sep = "|")
 
 # The child ended by itself, without a signal or a crash report, and saved
 # its outcome.

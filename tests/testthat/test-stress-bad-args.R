@@ -244,8 +244,9 @@ issue_rows <- list(
       negative_cycle),
   sound(quote(k_best_paths(data.frame(from = c(1, 2), to = c(2, 2), weight = c(1, 0)), 1, 2,
                            k = 3, directed = FALSE)),
-        function(v) length(v$edges) >= 2 && !anyDuplicated(v$edges) && no_nan(v$cost) &&
-          identical(v$edges[1:2], list(1L, c(1L, 2L))),
+        # every walk costs 1: the edge alone, then with the loop once, twice, ...
+        function(v) length(v$edges) == 3 && !anyDuplicated(v$edges) &&
+          identical(v$cost, c(1, 1, 1)) && list(1L) %in% v$edges && list(c(1L, 2L)) %in% v$edges,
         "an undirected self-loop is one arc: walks come back once each"),
   sound(quote(k_best_paths(c("s~t", "t~t", "a~b"), "s", "t", k = Inf, max_cost = 5,
                            weights = c(1, Inf, -1))),
@@ -287,8 +288,8 @@ codes <- vapply(rows, function(r) paste(deparse(r$call, width.cutoff = 500L), co
 internal_text <- "std::|basic_string|vector::|bad_alloc|NumberGenerator|what\\(\\)|^$"
 
 test_that("bad calls of every entry point end in readable R errors, each in its own process", {
-  # Each child may use 1 GB at most and 30 s: a runaway allocation or loop fails fast.
-  jobs <- run_calls(codes, timeout = 30, vmem_mb = 1024)
+  # Each child may use 512 MB at most and 30 s: a runaway allocation or loop fails fast.
+  jobs <- run_calls(codes, timeout = 30, vmem_mb = 512)
   for (i in seq_along(rows)) {
     row <- rows[[i]]
     job <- jobs[[i]]

@@ -8,7 +8,8 @@ skip_on_cran()  # a minute of CPU in several processes at once
 # than there are cores (at most 3), so the timed interrupts get a core each.
 scripts <- c("gctorture.R", "failing_calls.R", "interrupts.R", "alloc_failure.R", "memory.R")
 # ulimit -v is enforced and VmRSS read from /proc on Linux only.
-if (Sys.info()[["sysname"]] != "Linux") scripts <- setdiff(scripts, c("alloc_failure.R", "memory.R"))
+if (Sys.info()[["sysname"]] != "Linux")
+  scripts <- setdiff(scripts, c("alloc_failure.R", "memory.R"))
 jobs <- run_children(test_path("stress", scripts), timeout = 180,
                      vmem_mb = ifelse(scripts == "alloc_failure.R", 512, NA),
                      jobs = min(child_jobs(), 3L), env = lean_child)

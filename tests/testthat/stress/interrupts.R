@@ -9,7 +9,8 @@ g <- grid_arcs(300)
 k <- 10000L
 small <- grid_arcs(5)
 small_ref <- arc_query(small, 100L)
-check("the small query", walk_faults(small_ref, small, 100L) == "", walk_faults(small_ref, small, 100L))
+check("the small query", walk_faults(small_ref, small, 100L) == "",
+      walk_faults(small_ref, small, 100L))
 
 # The first run pays for fresh pages; time the second.
 ref <- arc_query(g, k)
@@ -17,7 +18,8 @@ full <- system.time(arc_query(g, k))[[3]]
 one <- system.time(arc_query(g, 1L))[[3]]  # graph, tree and the first path only
 figures$seconds_full <- full
 figures$seconds_first_path <- one
-check("the big query", length(ref$arcs) == k && walk_faults(ref, g, k) == "", walk_faults(ref, g, k))
+check("the big query", length(ref$arcs) == k && walk_faults(ref, g, k) == "",
+      walk_faults(ref, g, k))
 
 # Fractions of the whole time; the first ones fall in graph building and in
 # the tree, which take about one / full of it.
