@@ -1,7 +1,10 @@
 # Runs the R tests against the installed package and fails when any fails.
-# Ends with a plain "N passed, N failed" line.
+# Ends with a plain "N passed, N failed" line. Every file runs, however many
+# failures come before it, and so do the tests kept off CRAN (the stress ones).
 library(testthat)
 library(kpaths)
+options(testthat.progress.max_fails = Inf)
+if (!nzchar(Sys.getenv("NOT_CRAN"))) Sys.setenv(NOT_CRAN = "true")
 results <- as.data.frame(test_dir("tests/testthat", package = "kpaths",
                                   load_package = "installed", stop_on_failure = FALSE,
                                   reporter = ProgressReporter$new(show_praise = FALSE)))

@@ -1,0 +1,77 @@
+# gctorture() around small queries of every native entry point, around their
+# error paths and around an interrupt: an object the native code forgot to
+# protect is collected early and shows as a wrong value, an error or a crash.
+# The R wrappers pass the same arguments to the same routines; torturing
+# their R code as well would only make this slow.
+.self <- sub("^--file=", "", grep("^--file=", commandArgs(), value = TRUE)[1])
+source(file.path(dirname(.self), "common.R"))
+# The byte compiler would compile the helpers under torture, for minutes.
+invisible(compiler::enableJIT(0))
+
+tortured <- function(expr) {
+  gctorture(TRUE)
+  on.exit(gctorture(FALSE))
+  tryCatch(expr, error = function(e) conditionMessage(e))
+}
+
+g <- grid_arcs(4)
+labels <- paste(g$nodes[g$from], g$nodes[g$to], sep = "~")
+queries <- list(
+  arc_query = function() arc_query(g, 50L),
+  arc_query_bounded = function() arc_query(g, 1e6L, max_cost = 45, require_finite = 1L,
+                                            directed = 1L),
+  bozghale = function() .Call("bozghale", g$nodes, length(g$nodes), labels, g$weight,
+                              length(labels), 0L, "1", "16", 20L, PACKAGE = "kpaths"),
+  state_graph = function() .Call("kpaths_state_graph", "1111", 2L, c("1000", "1100", "1000"),
+                                 c(4, 3, 1), PACKAGE = "kpaths"),
+  digit_strings = function() .Call("kpaths_digit_strings", 5L, 3L, 2L, PACKAGE = "kpaths"))
+for (name in names(queries)) {
+  plain <- queries[[name]]()
+  under <- tortured(queries[[name]]())
+  check(paste("same value under gctorture:", name), identical(plain, under),
+        paste(utils::capture.output(utils::str(under))[1:3], collapse = " "))
+}
+
+# Values checked from outside, so that a fault the plain call shares shows too.
+res <- tortured(queries$arc_query())
+check("50 sound walks on a 4 x 4 grid", length(res$arcs) == 50 && walk_faults(res, g, 50L) == "",
+      walk_faults(res, g, 50L))
+res <- tortured(queries$arc_query_bounded())
+check("every walk within the bound on a directed grid",
+      length(res$arcs) > 0 && all(res$cost <= 45) && walk_faults(res, g, 1e6L, directed = 1L) == "",
+      paste(length(res$arcs), "paths;", walk_faults(res, g, 1e6L, directed = 1L)))
+res <- tortured(queries$bozghale())
+check("bozghale's labels and weights agree with the arc query",
+      identical(vapply(res$path.weights, sum, 0), arc_query(g, 20L)$cost),
+      paste(vapply(res$path.weights, sum, 0), collapse = " "))
+res <- tortured(.Call("kpaths_state_graph", "11", 2L, c("10", "01", "11"), c(2, 5, 1),
+                      PACKAGE = "kpaths"))
+check("known state graph", setequal(paste(res$from, res$to, res$weight),
+                                    c("00 10 -2", "00 01 -5", "10 11 -1", "01 11 -1")) &&
+        length(res$from) == 4, paste(res$from, res$to, res$weight, collapse = ", "))
+res <- tortured(.Call("kpaths_digit_strings", 3L, 3L, 2L, PACKAGE = "kpaths"))
+check("known digit strings", identical(res, c("110", "210", "120", "220", "101", "201", "011",
+                                              "021", "102", "202", "012", "022")),
+      paste(res, collapse = " "))
+
+# Every failing call of the native routines, and one raised from the C++
+# code through the R wrapper, gives the same message under gctorture.
+native_failing <- c(4L, which(vapply(failing_calls, function(f)
+  any(grepl(".Call", deparse(body(f)), fixed = TRUE)), NA)))
+for (i in native_failing) {
+  plain <- fail_once(i)
+  under <- tortured(fail_once(i))
+  check(sprintf("failing call %d under gctorture", i), !is.na(plain) && identical(plain, under),
+        paste(plain, "/", under))
+}
+
+# An interrupt under torture, then a correct query.
+big <- grid_arcs(30)
+stopped <- tortured(interrupted(arc_query(big, 1e5L), 0.3))
+check("an interrupt under gctorture is an error",
+      inherits(stopped$error, "error") && grepl("time limit", conditionMessage(stopped$error)),
+      if (is.null(stopped$error)) "no error" else conditionMessage(stopped$error))
+res <- tortured(queries$arc_query())
+check("after it, the same walks", identical(res, queries$arc_query()), "")
+
+finish()

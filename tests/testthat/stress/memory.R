@@ -1,0 +1,62 @@
+# Resident memory over a long run in one process: small queries of every
+# entry point, failing calls and interrupted queries must not make it grow.
+# Linux only (VmRSS from /proc/self/status).
+.self <- sub("^--file=", "", grep("^--file=", commandArgs(), value = TRUE)[1])
+source(file.path(dirname(.self), "common.R"))
+
+g <- grid_arcs(5)
+labels <- paste(g$nodes[g$from], g$nodes[g$to], sep = "~")
+ref <- arc_query(g, 20L)
+small_queries <- list(
+  function() identical(arc_query(g, 20L), ref),
+  function() length(.Call("bozghale", g$nodes, length(g$nodes), labels, g$weight, length(labels),
+                          0L, "1", "25", 20L, PACKAGE = "kpaths")$best.paths) == 20,
+  function() known_query_fault() == "",
+  function() nrow(state_graph("1111", sizes = c("1000" = 4, "1100" = 3))) == 32,
+  function() length(digit_strings(5, 3, 2)) == 40)
+# Long enough to be interrupted, and made of many short walks so that the
+# interrupt is seen soon: s -> m_i -> t for 200 middle nodes and t -> s back,
+# 200^(j + 1) walks with j rounds of the cycle.
+mid <- 200L
+big <- list(nodes = c("s", "t", paste0("m", seq_len(mid))),
+            from = c(rep(1L, mid), 2L + seq_len(mid), 2L),
+            to = c(2L + seq_len(mid), rep(2L, mid), 1L),
+            weight = c(seq_len(mid) %% 7 + 1, rep(1, mid), 1))
+
+run <- function(queries, failures, interrupts) {
+  wrong <- 0L
+  for (i in seq_len(queries))
+    if (!small_queries[[(i - 1L) %% length(small_queries) + 1L]]()) wrong <- wrong + 1L
+  for (i in seq_len(failures))
+    if (is.na(fail_once((i - 1L) %% length(failing_calls) + 1L))) wrong <- wrong + 1L
+  for (i in seq_len(interrupts)) {
+    # limits of 5 to 30 ms
+    stopped <- interrupted(arc_query(big, 1e7L, start = 1L, target = 2L, directed = 1L),
+                           0.005 * (1 + (i - 1) %% 6))
+    if (is.null(stopped$error)) wrong <- wrong + 1L
+  }
+  wrong
+}
+
+settled <- function() {
+  invisible(gc())
+  invisible(gc())
+  rss_mb()
+}
+start <- settled()
+wrong_warmup <- run(1000L, 100L, 10L)
+warm <- settled()
+started <- proc.time()[[3]]
+wrong <- run(10000L, 1000L, 100L)
+seconds <- proc.time()[[3]] - started
+end <- settled()
+
+figures <- list(rss_mb_start = start, rss_mb_after_warmup = warm, rss_mb_after_run = end,
+                growth_mb = end - warm, seconds = seconds)
+check("every call of the warm-up did what it should", wrong_warmup == 0, wrong_warmup)
+check("10,000 queries, 1,000 failing calls, 100 interrupts: each did what it should", wrong == 0,
+      paste(wrong, "did not"))
+check("resident memory stays flat: less than 50 MB of growth after the warm-up",
+      end - warm < 50, sprintf("%.1f MB at start, %.1f after the warm-up, %.1f after the run",
+                               start, warm, end))
+finish()
