@@ -340,7 +340,7 @@ class WalkSearch {
   bool next(std::vector<int>& arcs, double& cost);
 
  private:
-  void appendTreePath(int begin, int stop, std::vector<int>& arcs) const;
+  void appendTreePath(int begin, int stop, std::vector<int>& arcs);
 
   const ArcGraph& g_;
   const PathTree& tree_;

@@ -97,8 +97,9 @@ double replacedCost(double child, double parent, double cost) {
 WalkSearch::WalkSearch(const ArcGraph& g, const PathTree& tree, SidetrackHeaps& heaps, int start)
     : g_(g), tree_(tree), heaps_(heaps), start_(start) {}
 
-void WalkSearch::appendTreePath(int begin, int stop, std::vector<int>& arcs) const {
+void WalkSearch::appendTreePath(int begin, int stop, std::vector<int>& arcs) {
   while (begin != stop) {
+    pollInterrupt(polls_);  // long walks make each path a long step
     const int a = tree_.treeArc[begin];
     arcs.push_back(a);
     begin = g_.head[a];

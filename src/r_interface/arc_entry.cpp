@@ -136,6 +136,9 @@ SEXP pathsResult(const ArcGraph& g, const std::vector<PairPaths>& pairs,
   for (std::size_t q = 0; q < pairs.size(); ++q) {
     const PairPaths& paths = pairs[q];
     for (std::size_t r = 0; r < paths.cost.size(); ++r, ++i) {
+      // A large result takes a while; its R jump is caught around this
+      // function like any other.
+      if ((i & 63) == 63) R_CheckUserInterrupt();
       REAL(cost)[i] = paths.cost[r];
       INTEGER(pair)[i] = static_cast<int>(q + 1);
       INTEGER(rank)[i] = static_cast<int>(r + 1);

@@ -60,6 +60,14 @@ const char* argState(SEXP state) {
 
 // Arcs by state index, each state's text held once: a copy per arc end
 // would multiply long state texts by the number of digits.
+// The generator's message without the name of the C++ class.
+std::string userText(const oxa::Exception& e) {
+  const std::string prefix = "NumberGenerator: ";
+  std::string text = e.message;
+  if (text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
+  return text;
+}
+
 struct StateArcs {
   std::vector<std::string> names;
   std::vector<int> from, to;
@@ -103,7 +111,8 @@ void buildStateGraph(const std::string& state, int base, const char** sizeNames,
         out.weight.push_back(a->item.weight);
       }
   } catch (const oxa::Exception& e) {
-    throw std::invalid_argument(e.message);
+    throw std::invalid_argument("'state' (\"" + state + "\") is not a state of base " +
+                                std::to_string(base) + ": " + userText(e));
   }
 }
 
@@ -195,7 +204,7 @@ extern "C" SEXP kpaths_digit_strings(SEXP length, SEXP base, SEXP nonZeros) {
       oxa::NumberGenerator generator(len, b, nz);
       while (generator.hasNext()) texts.emplace_back(generator.next().text());
     } catch (const oxa::Exception& e) {
-      throw std::invalid_argument(e.message);
+      throw std::invalid_argument(userText(e));
     }
     SEXP result = unwindProtect([&] { return stringVector(texts); });
     unprotect_all();

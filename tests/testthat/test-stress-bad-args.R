@@ -12,7 +12,10 @@ native <- function(routine, args) {
 # Valid arguments of each routine; one argument at a time is replaced.
 valid_args <- list(
   bozghale = list(c("a", "b", "c"), 3L, c("a~b", "b~c"), c(1, 2), 2L, 1L, "a", "c", 2L),
-  kpaths_arc_query = list(c("a", "b", "c"), 1:2, 2:3, c(1, 2), 1L, 1L, 3L, 2L, Inf, 0L),
+  kpaths_graph_new = list(c("a", "b", "c"), 1:2, 2:3, c(1, 2), 1L, 256),
+  kpaths_graph_query = list(quote(.Call("kpaths_graph_new", c("a", "b", "c"), 1:2, 2:3, c(1, 2),
+                                        1L, 256, PACKAGE = "kpaths")),
+                            c("a", "b", "c"), 1L, 3L, 2L, Inf, 0L, 1e8, 1L, NULL),
   kpaths_state_graph = list("11", 2L, NULL, NULL),
   kpaths_digit_strings = list(3L, 3L, 2L))
 
@@ -83,44 +86,70 @@ bz_rows <- list(
   bad(with_arg("bozghale", 9, factor(2)), "'k'"),
   bad(with_arg("bozghale", 9, NULL), "'k'"))
 
-aq_rows <- list(
-  bad(with_arg("kpaths_arc_query", 1, character(0)), "nodeNames"),
-  bad(with_arg("kpaths_arc_query", 1, NULL), "nodeNames"),
-  bad(with_arg("kpaths_arc_query", 1, 1:3), "nodeNames"),
-  either(with_arg("kpaths_arc_query", 1, c("a", NA, "c"))),  # names only label messages
-  bad(with_arg("kpaths_arc_query", 2, c(1, 2)), "'from'"),
-  bad(with_arg("kpaths_arc_query", 2, factor(c("1", "2"))), "'from'"),
-  bad(with_arg("kpaths_arc_query", 2, c(1L, NA)), "'from'"),
-  bad(with_arg("kpaths_arc_query", 2, c(0L, 1L)), "'from'"),
-  bad(with_arg("kpaths_arc_query", 2, c(1L, 4L)), "'from'"),
-  bad(with_arg("kpaths_arc_query", 2, c(1L, .Machine$integer.max)), "'from'"),
-  bad(with_arg("kpaths_arc_query", 3, 2L), "'to'"),
-  bad(with_arg("kpaths_arc_query", 3, NULL), "'to'"),
-  bad(with_arg("kpaths_arc_query", 4, 1:2), "weights"),
-  bad(with_arg("kpaths_arc_query", 4, 1), "weights"),
-  bad(with_arg("kpaths_arc_query", 4, c(1, NA)), "weights"),
-  bad(with_arg("kpaths_arc_query", 4, c(-Inf, 1)), "weights"),
-  bad(with_arg("kpaths_arc_query", 5, NA), "directed"),
-  bad(with_arg("kpaths_arc_query", 5, "no"), "directed"),
-  bad(with_arg("kpaths_arc_query", 6, 0L), "'start'"),
-  bad(with_arg("kpaths_arc_query", 6, 4L), "'start'"),
-  bad(with_arg("kpaths_arc_query", 6, NA_integer_), "'start'"),
-  bad(with_arg("kpaths_arc_query", 6, "1"), "'start'"),
-  bad(with_arg("kpaths_arc_query", 6, 1e10), "'start'"),
-  bad(with_arg("kpaths_arc_query", 7, -5L), "'target'"),
-  bad(with_arg("kpaths_arc_query", 7, factor(3)), "'target'"),
-  bad(with_arg("kpaths_arc_query", 8, NA_real_), "'k'"),
-  bad(with_arg("kpaths_arc_query", 8, "2"), "'k'"),
-  bad(with_arg("kpaths_arc_query", 8, factor(2)), "'k'"),
-  bad(with_arg("kpaths_arc_query", 9, NA_real_), "maxCost"),
-  bad(with_arg("kpaths_arc_query", 9, "5"), "maxCost"),
-  bad(with_arg("kpaths_arc_query", 9, c(1, 2)), "maxCost"),
-  bad(with_arg("kpaths_arc_query", 10, NA), "requireFinite"),
-  bad(with_arg("kpaths_arc_query", 10, "yes"), "requireFinite"),
+gn_rows <- list(
+  bad(with_arg("kpaths_graph_new", 1, character(0)), "nodeNames"),
+  bad(with_arg("kpaths_graph_new", 1, NULL), "nodeNames"),
+  bad(with_arg("kpaths_graph_new", 1, 1:3), "nodeNames"),
+  bad(with_arg("kpaths_graph_new", 2, c(1, 2)), "'from'"),
+  bad(with_arg("kpaths_graph_new", 2, factor(c("1", "2"))), "'from'"),
+  bad(with_arg("kpaths_graph_new", 2, c(1L, NA)), "'from'"),
+  bad(with_arg("kpaths_graph_new", 2, c(0L, 1L)), "'from'"),
+  bad(with_arg("kpaths_graph_new", 2, c(1L, 4L)), "'from'"),
+  bad(with_arg("kpaths_graph_new", 2, c(1L, .Machine$integer.max)), "'from'"),
+  bad(with_arg("kpaths_graph_new", 3, 2L), "'to'"),
+  bad(with_arg("kpaths_graph_new", 3, NULL), "'to'"),
+  bad(with_arg("kpaths_graph_new", 4, 1:2), "weights"),
+  bad(with_arg("kpaths_graph_new", 4, 1), "weights"),
+  bad(with_arg("kpaths_graph_new", 4, c(1, NA)), "weights"),
+  bad(with_arg("kpaths_graph_new", 4, c(-Inf, 1)), "weights"),
+  bad(with_arg("kpaths_graph_new", 5, NA), "directed"),
+  bad(with_arg("kpaths_graph_new", 5, "no"), "directed"),
+  bad(with_arg("kpaths_graph_new", 6, NA_real_), "cacheMb"),
+  bad(with_arg("kpaths_graph_new", 6, -1), "cacheMb"),
+  bad(with_arg("kpaths_graph_new", 6, "big"), "cacheMb"))
+
+gq_rows <- list(
+  bad(with_arg("kpaths_graph_query", 1, NULL), "not a graph"),
+  bad(with_arg("kpaths_graph_query", 1, 1L), "not a graph"),
+  bad(with_arg("kpaths_graph_query", 1, quote(new.env())), "not a graph"),
+  bad(with_arg("kpaths_graph_query", 1, quote({
+    p <- .Call("kpaths_graph_new", c("a", "b", "c"), 1:2, 2:3, c(1, 2), 1L, 256,
+               PACKAGE = "kpaths")
+    .Call("kpaths_graph_release", p, PACKAGE = "kpaths")
+    p
+  })), "gone"),
+  bad(with_arg("kpaths_graph_query", 1, quote(unserialize(serialize(
+    .Call("kpaths_graph_new", c("a", "b", "c"), 1:2, 2:3, c(1, 2), 1L, 256, PACKAGE = "kpaths"),
+    NULL)))), "gone"),
+  bad(with_arg("kpaths_graph_query", 2, c("a", "b")), "nodeNames"),
+  bad(with_arg("kpaths_graph_query", 2, 1:3), "nodeNames"),
+  bad(with_arg("kpaths_graph_query", 3, 0L), "'starts'"),
+  bad(with_arg("kpaths_graph_query", 3, 4L), "'starts'"),
+  bad(with_arg("kpaths_graph_query", 3, NA_integer_), "'starts'"),
+  bad(with_arg("kpaths_graph_query", 3, "1"), "'starts'"),
+  bad(with_arg("kpaths_graph_query", 3, 1e10), "'starts'"),
+  bad(with_arg("kpaths_graph_query", 4, -5L), "'targets'"),
+  bad(with_arg("kpaths_graph_query", 4, factor(3)), "'targets'"),
+  bad(with_arg("kpaths_graph_query", 4, c(3L, 3L)), "'targets'"),
+  bad(with_arg("kpaths_graph_query", 5, NA_real_), "'k'"),
+  bad(with_arg("kpaths_graph_query", 5, "2"), "'k'"),
+  bad(with_arg("kpaths_graph_query", 5, factor(2)), "'k'"),
+  bad(with_arg("kpaths_graph_query", 6, NA_real_), "maxCost"),
+  bad(with_arg("kpaths_graph_query", 6, "5"), "maxCost"),
+  bad(with_arg("kpaths_graph_query", 6, c(1, 2)), "maxCost"),
+  bad(with_arg("kpaths_graph_query", 7, NA), "requireFinite"),
+  bad(with_arg("kpaths_graph_query", 7, "yes"), "requireFinite"),
+  bad(with_arg("kpaths_graph_query", 8, NA_real_), "maxArcs"),
+  bad(with_arg("kpaths_graph_query", 9, NA), "threads"),
+  bad(with_arg("kpaths_graph_query", 10, "bar"), "progress"),
+  bad(with_arg("kpaths_graph_query", 10, quote(function(done, total) stop("no bar here"))),
+      "no bar here"),
   # every path wanted within no bound on a graph with a cycle
-  bad(native("kpaths_arc_query", list(c("a", "b"), 1:2, 2:1, c(1, 1), 1L, 1L, 2L,
-                                      .Machine$integer.max, Inf, 1L)),
-      "infinitely many|kpaths.max_result_arcs"))
+  bad(native("kpaths_graph_query",
+             list(quote(.Call("kpaths_graph_new", c("a", "b"), 1:2, 2:1, c(1, 1), 1L, 256,
+                              PACKAGE = "kpaths")),
+                  c("a", "b"), 1L, 2L, .Machine$integer.max, Inf, 1L, 1e8, 1L, NULL)),
+      "infinitely many|kpaths.max_result_arcs|out of memory"))
 
 sg_rows <- list(
   bad(with_arg("kpaths_state_graph", 1, NULL), "state"),
@@ -179,7 +208,7 @@ kb_rows <- list(
   bad(kb("a~b", "a", "b", weights = c(1, 2)), "weights"),
   bad(kb("a~b", "a", "b", weights = "1"), "weights"),
   bad(kb(kb_graph, NA, "c"), "'from'"),
-  bad(kb(kb_graph, c("a", "b"), "c"), "'from'"),
+  bad(kb(kb_graph, character(0), "c"), "'from'"),
   bad(kb(kb_graph, "a", "zz"), "'to'.*not a node"),
   bad(kb(kb_graph, "a", "c", k = 0), "'k'"),
   bad(kb(kb_graph, "a", "c", k = -1), "'k'"),
@@ -272,8 +301,7 @@ issue_rows <- list(
   }), "kpaths.max_result_arcs", seconds = 10),
   bad(quote({
     options(kpaths.max_result_arcs = 1e5)
-    .Call("kpaths_arc_query", c("a", "b"), 1:2, 2:1, c(1, 1), 1L, 1L, 2L, 1e9, Inf, 0L,
-          PACKAGE = "kpaths")
+    k_best_paths(c("a~b", "b~a"), "a", "b", k = 1e9, weights = c(1, 1))
   }), "kpaths.max_result_arcs"),
   bad(quote({
     options(kpaths.max_result_arcs = 1e5)
@@ -281,7 +309,7 @@ issue_rows <- list(
           PACKAGE = "kpaths")
   }), "kpaths.max_result_arcs"))
 
-rows <- c(arity_rows, bz_rows, aq_rows, sg_rows, ds_rows, kb_rows, r_state_rows, issue_rows)
+rows <- c(arity_rows, bz_rows, gn_rows, gq_rows, sg_rows, ds_rows, kb_rows, r_state_rows, issue_rows)
 codes <- vapply(rows, function(r) paste(deparse(r$call, width.cutoff = 500L), collapse = "\n"), "")
 
 # Messages of C++ internals or of other subsystems are not for users.

@@ -36,11 +36,25 @@ grid_arcs <- function(n, seed = 1) {
        weight = as.double(sample(1:10, length(from), TRUE)))
 }
 
-arc_query <- function(g, k, start = 1L, target = length(g$nodes), directed = 0L, max_cost = Inf,
-                      require_finite = 0L) {
-  .Call("kpaths_arc_query", g$nodes, g$from, g$to, g$weight, as.integer(directed),
-        as.integer(start), as.integer(target), as.integer(k), as.double(max_cost),
-        as.integer(require_finite), PACKAGE = "kpaths")
+arc_result <- function(g, k, start = 1L, target = length(g$nodes), directed = 0L, max_cost = Inf,
+                       require_finite = 0L) {
+  ptr <- .Call("kpaths_graph_new", g$nodes, g$from, g$to, g$weight, as.integer(directed), 256,
+               PACKAGE = "kpaths")
+  .Call("kpaths_graph_query", ptr, g$nodes, as.integer(start), as.integer(target), as.integer(k),
+        as.double(max_cost), as.integer(require_finite),
+        as.double(getOption("kpaths.max_result_arcs", 1e8)), 1L, NULL, PACKAGE = "kpaths")
+}
+
+# The query's paths as signed arc positions (-i: edge i from its second end
+# to its first), for the checks of the walks.
+arc_query <- function(...) {
+  res <- arc_result(...)
+  g <- list(...)[[1]]
+  res$arcs <- mapply(function(e, v) {
+    forward <- g$nodes[g$from[e]] == v[-length(v)] & g$nodes[g$to[e]] == v[-1]
+    ifelse(forward, e, -e)
+  }, res$edges, res$nodes, SIMPLIFY = FALSE)
+  res
 }
 
 # Why the result of the arc-position query is not k sound walks from start
@@ -122,11 +136,14 @@ failing_calls <- list(
                    PACKAGE = "kpaths"),
   function() .Call("bozghale", c("a", "b"), 2L, c("a~b", "b~a"), c(1, -3), 2L, 1L, "a", "b", 2L,
                    PACKAGE = "kpaths"),
-  function() .Call("kpaths_arc_query", c("a", "b"), 1:2, c(2L, 3L), c(1, 1), 1L, 1L, 2L, 2L, Inf,
-                   0L, PACKAGE = "kpaths"),
-  function() .Call("kpaths_arc_query", c("a", "b"), 1:2, 2:1, c(1, -2), 1L, 1L, 2L, 2L, Inf, 0L,
+  function() .Call("kpaths_graph_new", c("a", "b"), 1:2, c(2L, 3L), c(1, 1), 1L, 256,
                    PACKAGE = "kpaths"),
-  function() .Call("kpaths_arc_query", c("a", "b"), 1:2, 2:1, c(1, -1), 1L, 1L, 2L, 1e6, 10, 1L,
+  function() arc_query(list(nodes = c("a", "b"), from = 1:2, to = 2:1, weight = c(1, -2)), 2L,
+                       start = 1L, target = 2L, directed = 1L),
+  function() arc_query(list(nodes = c("a", "b"), from = 1:2, to = 2:1, weight = c(1, -1)), 1e6L,
+                       start = 1L, target = 2L, directed = 1L, max_cost = 10,
+                       require_finite = 1L),
+  function() .Call("kpaths_graph_query", NULL, "a", 1L, 1L, 1L, Inf, 0L, 1e8, 1L, NULL,
                    PACKAGE = "kpaths"),
   function() .Call("kpaths_state_graph", "12", 2L, NULL, NULL, PACKAGE = "kpaths"),
   function() state_graph("11", sizes = c(1, 2)),

@@ -14,8 +14,8 @@ check("the small query", walk_faults(small_ref, small, 100L) == "",
 
 # The first run pays for fresh pages; time the second.
 ref <- arc_query(g, k)
-full <- system.time(arc_query(g, k))[[3]]
-one <- system.time(arc_query(g, 1L))[[3]]  # graph, tree and the first path only
+full <- system.time(arc_result(g, k))[[3]]
+one <- system.time(arc_result(g, 1L))[[3]]  # graph, tree and the first path only
 figures$seconds_full <- full
 figures$seconds_first_path <- one
 check("the big query", length(ref$arcs) == k && walk_faults(ref, g, k) == "",
@@ -28,7 +28,7 @@ slack <- max(0.3, 0.25 * full)  # generous, for a loaded machine
 late <- numeric()
 for (f in fractions) {
   limit <- f * full
-  stopped <- interrupted(arc_query(g, k), limit)
+  stopped <- interrupted(arc_result(g, k), limit)
   name <- sprintf("interrupt at %.0f%% (%.3f s)", 100 * f, limit)
   msg <- if (is.null(stopped$error)) "no error" else conditionMessage(stopped$error)
   late[name] <- stopped$seconds - limit
