@@ -13,8 +13,14 @@ const double inf = std::numeric_limits<double>::infinity();
 
 SimplePathEnumerator::SimplePathEnumerator(const ArcArrays& g, const double* dist,
                                            const int* treeArc, int start, int target,
-                                           double maxCost)
-    : g_(g), dist_(dist), treeArc_(treeArc), start_(start), target_(target), maxCost_(maxCost) {
+                                           double maxCost, int searchBudget)
+    : g_(g),
+      dist_(dist),
+      treeArc_(treeArc),
+      start_(start),
+      target_(target),
+      maxCost_(maxCost),
+      budget_(searchBudget) {
   const int n = g.numNodes;
   if (n < 1 || start < 0 || start >= n || target < 0 || target >= n)
     throw std::invalid_argument("simple paths: the start or the end is not a node");
@@ -61,7 +67,7 @@ SimplePathEnumerator::SimplePathEnumerator(const ArcArrays& g, const double* dis
   roots_.push_back(Root{0, 0, -1});
   ++redStamp_;
   redAdd(start);
-  spurSearch(0);
+  spurSearch(0, budget_);
 }
 
 void SimplePathEnumerator::poll() { pollInterrupt(polls_); }
@@ -135,7 +141,7 @@ bool SimplePathEnumerator::isGreen(int node) const {
 
 // The cheapest completion of a root, if any within the bound, becomes its
 // candidate. The red marks and covered intervals must hold the root's nodes.
-void SimplePathEnumerator::spurSearch(int root) {
+void SimplePathEnumerator::spurSearch(int root, int budget) {
   const Root r = roots_[root];
   const int nodeBase = pathBegin_[r.path] + r.path;
   const int s = pathNodes_[nodeBase + r.length];
@@ -158,6 +164,14 @@ void SimplePathEnumerator::spurSearch(int root) {
     const int u = e.second;
     if (settled_[u] == stamp || e.first > key_[u]) continue;
     settled_[u] = stamp;
+    if (--budget < 0) {
+      // Postponed: the key reached so far bounds the completion from below.
+      const double bound = pathPrefix_[nodeBase + r.length] + dist_[s] + e.first;
+      if (bound > maxCost_) return;
+      heap_.push_back(Candidate{bound, made_++, root, 0, -1, -1});
+      std::push_heap(heap_.begin(), heap_.end(), CandidateAfter());
+      return;
+    }
     if (u != s && isGreen(u)) {
       const double cost = pathPrefix_[nodeBase + r.length] + travelled_[u] + dist_[u];
       if (cost > maxCost_) return;
@@ -236,12 +250,12 @@ void SimplePathEnumerator::expand() {
   ++redStamp_;
   covered_.clear();
   for (int j = 0; j <= length; ++j) redAdd(pathNodes_[nodeBase + j]);
-  spurSearch(root);
+  spurSearch(root, budget_);
   for (int j = length + 1; j < count; ++j) {
     redAdd(pathNodes_[nodeBase + j]);
     bannedPool_.push_back(std::make_pair(pathArcs_[arcBase + j], -1));
     roots_.push_back(Root{path, j, static_cast<int>(bannedPool_.size()) - 1});
-    spurSearch(static_cast<int>(roots_.size()) - 1);
+    spurSearch(static_cast<int>(roots_.size()) - 1, budget_);
   }
 }
 
@@ -254,13 +268,24 @@ bool SimplePathEnumerator::next(std::vector<int>& arcs, double& cost) {
   }
   if (done_) return false;
   if (pendingPath_ >= 0) expand();
-  if (heap_.empty()) {
-    done_ = true;
-    return false;
+  for (;;) {
+    if (heap_.empty()) {
+      done_ = true;
+      return false;
+    }
+    std::pop_heap(heap_.begin(), heap_.end(), CandidateAfter());
+    const Candidate c = heap_.back();
+    heap_.pop_back();
+    if (c.spurCount >= 0) {
+      takePath(c, arcs, cost);
+      return true;
+    }
+    // A postponed candidate came first: its search runs now, to the end.
+    const Root r = roots_[c.root];
+    const int nodeBase = pathBegin_[r.path] + r.path;
+    ++redStamp_;
+    covered_.clear();
+    for (int j = 0; j <= r.length; ++j) redAdd(pathNodes_[nodeBase + j]);
+    spurSearch(c.root, std::numeric_limits<int>::max());
   }
-  std::pop_heap(heap_.begin(), heap_.end(), CandidateAfter());
-  const Candidate c = heap_.back();
-  heap_.pop_back();
-  takePath(c, arcs, cost);
-  return true;
 }

@@ -185,6 +185,21 @@ TEST(SimplePaths, MatchesBruteForceOnRandomGraphs) {
       ASSERT_EQ(f.cost.size(), std::min<size_t>(expected.size(), k));
       for (size_t r = 0; r < f.cost.size(); ++r) EXPECT_NEAR(f.cost[r], expected[r], 1e-9);
     }
+    // Postponing every search that settles more than one node changes no cost.
+    {
+      SimplePathEnumerator eager(g.arrays(), g.dist.data(), g.treeArc.data(), start, target, kInf,
+                                 1);
+      Found f;
+      std::vector<int> arcs;
+      double cost;
+      while (eager.next(arcs, cost)) {
+        f.arcs.push_back(arcs);
+        f.cost.push_back(cost);
+      }
+      expectValid(g, start, target, f);
+      ASSERT_EQ(f.cost.size(), expected.size()) << "trial " << trial;
+      for (size_t r = 0; r < f.cost.size(); ++r) EXPECT_NEAR(f.cost[r], expected[r], 1e-9);
+    }
     // A bound between two costs keeps exactly the paths below it.
     if (!expected.empty()) {
       double bound = expected[expected.size() / 2] + 0.05;
