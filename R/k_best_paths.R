@@ -32,10 +32,23 @@
 #'   lists every path up to cost `x`; when a cycle of total weight 0 could be
 #'   walked on such a path, there are infinitely many and an error says so.
 #'
+#' @param simple With `TRUE`, only simple paths: paths that pass no node
+#'   twice (so no arc, edge or cycle either). They are finitely many, so
+#'   `k = Inf` needs no `max_cost` and lists every simple path (interruptibly).
+#'   A self-loop is never on a simple path, and `from == to` gives only the
+#'   path without arcs.
+#'
 #' @details Weights may be negative. The distances are then found by a
 #'   label-correcting method, and a cycle of negative total weight on the way
 #'   from `from` to `to` is an error that names one of its arcs, since no
 #'   cheapest path exists. NA and NaN weights are errors.
+#'
+#'   With `simple = TRUE`, paths of equal cost come in an order fixed by the
+#'   graph and its arc order alone. Where the nodes between `from` and `to`
+#'   hold no cycle, the simple paths are the walks, and both modes give the
+#'   same paths in the same order. Otherwise the paths come from spur searches
+#'   guided by the distances to `to`, many times faster than Yen's method;
+#'   arcs of infinite weight are then left out.
 #'
 #' @return An object of class `"kpaths"`: a list of
 #'   \describe{
@@ -79,7 +92,7 @@
 #'   k_best_paths(g, 1, 4, k = 2)
 #' }
 k_best_paths <- function(graph, from, to, k = 1, ..., weight = "weight", weights = NULL,
-                         directed = TRUE, nodes = NULL, max_cost = Inf) {
+                         directed = TRUE, nodes = NULL, max_cost = Inf, simple = FALSE) {
   call <- sys.call()
   fail <- failing_in(call)
   if (...length() > 0) {
@@ -93,7 +106,9 @@ k_best_paths <- function(graph, from, to, k = 1, ..., weight = "weight", weights
     fail("'k' must be a positive whole number or Inf")
   if (!is.numeric(max_cost) || length(max_cost) != 1 || is.na(max_cost))
     fail("'max_cost' must be a single number")
-  if (is.infinite(k) && !is.finite(max_cost))
+  if (!is.logical(simple) || length(simple) != 1 || is.na(simple))
+    fail("'simple' must be TRUE or FALSE")
+  if (is.infinite(k) && !is.finite(max_cost) && !simple)
     fail("'k = Inf' needs a finite 'max_cost': a graph with a cycle has infinitely many paths")
   if (!is.logical(directed) || length(directed) != 1 || is.na(directed))
     fail("'directed' must be TRUE or FALSE")
@@ -102,7 +117,8 @@ k_best_paths <- function(graph, from, to, k = 1, ..., weight = "weight", weights
   start <- node_position(from, "from", arcs$nodes, fail)
   target <- node_position(to, "to", arcs$nodes, fail)
 
-  found <- call_native(call, "kpaths_arc_query", arcs$nodes, arcs$from, arcs$to, arcs$weight,
+  entry <- if (simple) "kpaths_simple_query" else "kpaths_arc_query"
+  found <- call_native(call, entry, arcs$nodes, arcs$from, arcs$to, arcs$weight,
                        as.integer(arcs$directed), start, target,
                        if (is.finite(k)) min(k, .Machine$integer.max) else .Machine$integer.max,
                        as.double(max_cost), is.infinite(k))

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "graph/interrupt.h"
+#include "r_interface/arc_args.h"
 #include "r_interface/args.h"
 #include "r_interface/boundary.h"
 #include "r_interface/protect.h"
@@ -32,6 +33,8 @@ double argDouble(SEXP x, const char* name) {
   return v;
 }
 
+}  // namespace
+
 SEXP arcPathsResult(const ArcPaths& paths) {
   R_xlen_t count = static_cast<R_xlen_t>(paths.arcs.size());
   SEXP result = Rf_allocVector(VECSXP, 2);
@@ -55,46 +58,57 @@ SEXP arcPathsResult(const ArcPaths& paths) {
   return result;
 }
 
-}  // namespace
+ArcQueryArgs readArcQueryArgs(SEXP nodeNames, SEXP from, SEXP to, SEXP weights, SEXP directed,
+                              SEXP start, SEXP target, SEXP k, SEXP maxCost, SEXP requireFinite) {
+  if (TYPEOF(nodeNames) != STRSXP || XLENGTH(nodeNames) < 1)
+    Rf_errorcall(R_NilValue, "'nodeNames' must be a character vector of at least one name");
+  if (XLENGTH(nodeNames) > INT_MAX || XLENGTH(from) > INT_MAX)
+    Rf_errorcall(R_NilValue, "the graph has more nodes or arcs than an integer counts");
+  ArcQueryArgs a;
+  a.numNodes = static_cast<int>(XLENGTH(nodeNames));
+  argPositions(from, "from", -1, a.numNodes);
+  argPositions(to, "to", XLENGTH(from), a.numNodes);
+  a.arcCount = static_cast<int>(XLENGTH(from));
+  if (TYPEOF(weights) != REALSXP || XLENGTH(weights) != a.arcCount)
+    Rf_errorcall(R_NilValue, "'weights' must be a double vector with one weight per arc");
+  argWeights(weights, "weights", a.arcCount, true);
+  a.weights = REAL(weights);
+  a.directed = argInteger(directed, "directed");
+  a.start = argInteger(start, "start");
+  a.target = argInteger(target, "target");
+  if (a.start < 1 || a.start > a.numNodes) Rf_errorcall(R_NilValue, "'start' is not a node");
+  if (a.target < 1 || a.target > a.numNodes) Rf_errorcall(R_NilValue, "'target' is not a node");
+  --a.start;
+  --a.target;
+  a.k = argInteger(k, "k", true);
+  a.limits.maxCost = argDouble(maxCost, "maxCost");
+  a.limits.requireFinite = argInteger(requireFinite, "requireFinite") != 0;
+  a.names = utf8Strings(nodeNames, a.numNodes);
+  a.from = INTEGER(from);
+  a.to = INTEGER(to);
+  return a;
+}
+
+std::vector<int> zeroBased(const int* positions, int count) {
+  std::vector<int> nodes(positions, positions + count);
+  for (int& v : nodes) --v;
+  return nodes;
+}
 
 extern "C" SEXP kpaths_arc_query(SEXP nodeNames, SEXP from, SEXP to, SEXP weights,
                                  SEXP directed, SEXP start, SEXP target, SEXP k, SEXP maxCost,
                                  SEXP requireFinite) {
   resetQueryState();
-  if (TYPEOF(nodeNames) != STRSXP || XLENGTH(nodeNames) < 1)
-    Rf_errorcall(R_NilValue, "'nodeNames' must be a character vector of at least one name");
-  if (XLENGTH(nodeNames) > INT_MAX || XLENGTH(from) > INT_MAX)
-    Rf_errorcall(R_NilValue, "the graph has more nodes or arcs than an integer counts");
-  const int numNodes = static_cast<int>(XLENGTH(nodeNames));
-  argPositions(from, "from", -1, numNodes);
-  argPositions(to, "to", XLENGTH(from), numNodes);
-  const int arcCount = static_cast<int>(XLENGTH(from));
-  if (TYPEOF(weights) != REALSXP || XLENGTH(weights) != arcCount)
-    Rf_errorcall(R_NilValue, "'weights' must be a double vector with one weight per arc");
-  argWeights(weights, "weights", arcCount, true);
-  const int isDirected = argInteger(directed, "directed");
-  const int startNode = argInteger(start, "start");
-  const int targetNode = argInteger(target, "target");
-  if (startNode < 1 || startNode > numNodes) Rf_errorcall(R_NilValue, "'start' is not a node");
-  if (targetNode < 1 || targetNode > numNodes) Rf_errorcall(R_NilValue, "'target' is not a node");
-  const int kPaths = argInteger(k, "k", true);
-  PathLimits limits;
-  limits.maxCost = argDouble(maxCost, "maxCost");
-  limits.requireFinite = argInteger(requireFinite, "requireFinite") != 0;
-  const char** names = utf8Strings(nodeNames, numNodes);
+  const ArcQueryArgs a = readArcQueryArgs(nodeNames, from, to, weights, directed, start, target,
+                                          k, maxCost, requireFinite);
 
   return guardedCall([&]() -> SEXP {
     interruptHook = checkUserInterrupt;
-    // Positions are 1-based in R.
-    std::vector<int> fromNodes(INTEGER(from), INTEGER(from) + arcCount);
-    std::vector<int> toNodes(INTEGER(to), INTEGER(to) + arcCount);
-    for (int i = 0; i < arcCount; ++i) {
-      --fromNodes[i];
-      --toNodes[i];
-    }
+    std::vector<int> fromNodes = zeroBased(a.from, a.arcCount);
+    std::vector<int> toNodes = zeroBased(a.to, a.arcCount);
     ArcPaths paths;
-    arcQuery(numNodes, fromNodes.data(), toNodes.data(), REAL(weights), arcCount, isDirected,
-             startNode - 1, targetNode - 1, kPaths, limits, names, paths);
+    arcQuery(a.numNodes, fromNodes.data(), toNodes.data(), a.weights, a.arcCount, a.directed,
+             a.start, a.target, a.k, a.limits, a.names, paths);
     interruptHook = nullptr;
     SEXP result = unwindProtect([&] { return arcPathsResult(paths); });
     unprotect_all();

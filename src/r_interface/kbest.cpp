@@ -30,6 +30,16 @@ namespace {
 
 std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 
+}  // namespace
+
+std::string negativeCycleMessage(const std::string& fromName, const std::string& toName,
+                                 const std::string& arcText) {
+  return "no k best paths exist from " + quoted(fromName) + " to " + quoted(toName) +
+         ": a cycle of negative total weight lies on the way, through the arc " + arcText;
+}
+
+namespace {
+
 // The engine's cycle errors name an arc; users read it by its node names.
 template <class ArcText>
 List<List<GraphArc*>>* pathsOrExplain(Graph g, int start, int target, int k,
@@ -38,11 +48,7 @@ List<List<GraphArc*>>* pathsOrExplain(Graph g, int start, int target, int k,
   try {
     return bestPaths(g, start, target, k, limits);
   } catch (const NegativeCycleError& e) {
-    throw std::invalid_argument("no k best paths exist from " + quoted(fromName) + " to " +
-                                quoted(toName) +
-                                ": a cycle of negative total weight lies on the way, through "
-                                "the arc " +
-                                arcText(e.arc));
+    throw std::invalid_argument(negativeCycleMessage(fromName, toName, arcText(e.arc)));
   } catch (const InfinitePathsError& e) {
     throw std::invalid_argument(
         "infinitely many paths from " + quoted(fromName) + " to " + quoted(toName) +

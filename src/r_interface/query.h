@@ -36,6 +36,11 @@ void arcQuery(int numNodes, const int* from, const int* to, const double* weight
               int directed, int start, int target, int k, const PathLimits& limits,
               const char* const* names, ArcPaths& out);
 
+// The message of a query refused for a cycle of negative weight; arcText
+// names an arc of the cycle.
+std::string negativeCycleMessage(const std::string& fromName, const std::string& toName,
+                                 const std::string& arcText);
+
 // The least name in map order that carries index, or "NULL".
 std::string getKey(NameMap nameMap, int index);
 

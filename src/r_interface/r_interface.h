@@ -19,6 +19,12 @@ SEXP bozghale(SEXP nodeNames, SEXP nodeCount, SEXP edgeLabels, SEXP edgeWeights,
 SEXP kpaths_arc_query(SEXP nodeNames, SEXP from, SEXP to, SEXP weights, SEXP directed,
                       SEXP start, SEXP target, SEXP k, SEXP maxCost, SEXP requireFinite);
 
+// The k cheapest simple paths (no node twice), with the arguments and the
+// result of kpaths_arc_query; requireFinite is not used, as simple paths are
+// finitely many.
+SEXP kpaths_simple_query(SEXP nodeNames, SEXP from, SEXP to, SEXP weights, SEXP directed,
+                         SEXP start, SEXP target, SEXP k, SEXP maxCost, SEXP requireFinite);
+
 // The arcs of the state graph grown from the digit string state:
 // list(from, to, weight) with states as texts.
 SEXP kpaths_state_graph(SEXP state, SEXP base, SEXP sizeNames, SEXP sizeValues);
