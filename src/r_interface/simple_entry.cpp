@@ -3,10 +3,13 @@
 // of kpaths_arc_query. When the part of the graph between the start and the
 // target is acyclic, its walks are its simple paths and the walk query
 // answers, in its own order.
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -115,6 +118,50 @@ bool partIsAcyclic(const SimpleArcs& g, int start, int target, const std::vector
   return removed == partSize;
 }
 
+// Distances to target and tree arcs for weights of no sign below zero:
+// Dijkstra over the reversed arcs, O((n + m) log n), on the arrays alone.
+void arrayTree(const SimpleArcs& g, int target, std::vector<double>& dist,
+               std::vector<int>& treeArc) {
+  const int n = static_cast<int>(g.first.size()) - 1;
+  unsigned polls = 0;
+  std::vector<int> rfirst(n + 1, 0), rarc(g.head.size()), tail(g.head.size());
+  for (int h : g.head) ++rfirst[h + 1];
+  for (int v = 0; v < n; ++v) rfirst[v + 1] += rfirst[v];
+  {
+    std::vector<int> fill(rfirst.begin(), rfirst.end() - 1);
+    for (int u = 0; u < n; ++u)
+      for (int e = g.first[u]; e < g.first[u + 1]; ++e) {
+        tail[e] = u;
+        rarc[fill[g.head[e]]++] = e;
+      }
+  }
+  dist.assign(n, std::numeric_limits<double>::infinity());
+  treeArc.assign(n, -1);
+  typedef std::pair<double, int> Entry;
+  const std::greater<Entry> after;
+  std::vector<Entry> open{Entry(0, target)};
+  std::vector<char> done(n, 0);
+  dist[target] = 0;
+  while (!open.empty()) {
+    pollInterrupt(polls);
+    std::pop_heap(open.begin(), open.end(), after);
+    const int v = open.back().second;
+    open.pop_back();
+    if (done[v]) continue;
+    done[v] = 1;
+    for (int i = rfirst[v]; i < rfirst[v + 1]; ++i) {
+      const int e = rarc[i], u = tail[e];
+      const double d = dist[v] + g.weight[e];
+      if (d < dist[u]) {
+        dist[u] = d;
+        treeArc[u] = e;
+        open.push_back(Entry(d, u));
+        std::push_heap(open.begin(), open.end(), after);
+      }
+    }
+  }
+}
+
 void simpleQuery(const ArcQueryArgs& a, ArcPaths& out) {
   const std::vector<int> from = zeroBased(a.from, a.arcCount);
   const std::vector<int> to = zeroBased(a.to, a.arcCount);
@@ -138,37 +185,44 @@ void simpleQuery(const ArcQueryArgs& a, ArcPaths& out) {
     return;
   }
 
-  GraphOwner graph;
-  createGraphFromArcs(graph.get(), a.numNodes, from.data(), to.data(), a.weights, a.arcCount,
-                      a.directed);
-  std::vector<double> dist(a.numNodes);
-  const bool negative = hasNegativeWeight(graph.get());
-  GraphOwner tree;
-  try {
-    tree.reset(negative ? labelCorrectingTree(graph.get(), a.start, a.target, dist.data())
-                        : shortestPathTree(graph.get(), a.target, dist.data()));
-  } catch (const NegativeCycleError& e) {
-    const GraphArc* arc = e.arc;
-    int position = 0;
-    for (int i = 0; i < a.arcCount && position == 0; ++i)
-      if (from[i] == arc->from && to[i] == arc->to && a.weights[i] == arc->weight) position = i + 1;
-    for (int i = 0; i < a.arcCount && position == 0; ++i)
-      if (from[i] == arc->to && to[i] == arc->from && a.weights[i] == arc->weight) position = i + 1;
-    throw std::invalid_argument(negativeCycleMessage(
-        a.names[a.start], a.names[a.target],
-        "\"" + std::string(a.names[arc->from]) + "~" + a.names[arc->to] + "\" (arc " +
-            std::to_string(position) + ")"));
-  }
-
-  // The tree gives each node its next node and weight; the first arc of the
-  // node with both is its tree arc (parallel twins are equally good).
-  std::vector<int> treeArc(a.numNodes, -1);
-  for (int v = 0; v < a.numNodes; ++v) {
-    const Node<GraphArc>* t = tree.get().lists[v].head;
-    if (v == a.target || !t || !(dist[v] < std::numeric_limits<double>::infinity())) continue;
-    for (int e = arcs.first[v]; e < arcs.first[v + 1] && treeArc[v] < 0; ++e)
-      if (arcs.head[e] == t->item.to && arcs.weight[e] == t->item.weight) treeArc[v] = e;
-    if (treeArc[v] < 0) throw std::logic_error("a tree arc is not an arc of the graph");
+  std::vector<double> dist;
+  std::vector<int> treeArc;
+  bool negative = false;
+  for (int i = 0; i < a.arcCount; ++i) negative = negative || a.weights[i] < 0;
+  if (!negative) {
+    arrayTree(arcs, a.target, dist, treeArc);
+  } else {
+    GraphOwner graph;
+    createGraphFromArcs(graph.get(), a.numNodes, from.data(), to.data(), a.weights, a.arcCount,
+                        a.directed);
+    dist.resize(a.numNodes);
+    GraphOwner tree;
+    try {
+      tree.reset(labelCorrectingTree(graph.get(), a.start, a.target, dist.data()));
+    } catch (const NegativeCycleError& e) {
+      const GraphArc* arc = e.arc;
+      int position = 0;
+      for (int i = 0; i < a.arcCount && position == 0; ++i)
+        if (from[i] == arc->from && to[i] == arc->to && a.weights[i] == arc->weight)
+          position = i + 1;
+      for (int i = 0; i < a.arcCount && position == 0; ++i)
+        if (from[i] == arc->to && to[i] == arc->from && a.weights[i] == arc->weight)
+          position = i + 1;
+      throw std::invalid_argument(negativeCycleMessage(
+          a.names[a.start], a.names[a.target],
+          "\"" + std::string(a.names[arc->from]) + "~" + a.names[arc->to] + "\" (arc " +
+              std::to_string(position) + ")"));
+    }
+    // The tree gives each node its next node and weight; the first arc of
+    // the node with both is its tree arc (parallel twins are equally good).
+    treeArc.assign(a.numNodes, -1);
+    for (int v = 0; v < a.numNodes; ++v) {
+      const Node<GraphArc>* t = tree.get().lists[v].head;
+      if (v == a.target || !t || !(dist[v] < std::numeric_limits<double>::infinity())) continue;
+      for (int e = arcs.first[v]; e < arcs.first[v + 1] && treeArc[v] < 0; ++e)
+        if (arcs.head[e] == t->item.to && arcs.weight[e] == t->item.weight) treeArc[v] = e;
+      if (treeArc[v] < 0) throw std::logic_error("a tree arc is not an arc of the graph");
+    }
   }
   simplePaths(arcs.arrays(), dist.data(), treeArc.data(), a.start, a.target, a.k,
               a.limits.maxCost, [&](const std::vector<int>& path, double cost) {
