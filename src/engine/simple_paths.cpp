@@ -143,7 +143,7 @@ bool SimplePathEnumerator::isGreen(int node) const {
 // candidate. The red marks and covered intervals must hold the root's nodes.
 void SimplePathEnumerator::spurSearch(int root, int budget) {
   const Root r = roots_[root];
-  const int nodeBase = pathBegin_[r.path] + r.path;
+  const long long nodeBase = pathBegin_[r.path] + r.path;
   const int s = pathNodes_[nodeBase + r.length];
   const int stamp = ++searchStamp_;
   for (int b = r.banned; b >= 0; b = bannedPool_[b].second) bannedMark_[bannedPool_[b].first] = stamp;
@@ -175,11 +175,12 @@ void SimplePathEnumerator::spurSearch(int root, int budget) {
     if (u != s && isGreen(u)) {
       const double cost = pathPrefix_[nodeBase + r.length] + travelled_[u] + dist_[u];
       if (cost > maxCost_) return;
-      const int begin = static_cast<int>(spurArcs_.size());
+      const long long begin = static_cast<long long>(spurArcs_.size());
       for (int v = u; v != s; v = tail_[via_[v]]) spurArcs_.push_back(via_[v]);
       std::reverse(spurArcs_.begin() + begin, spurArcs_.end());
       heap_.push_back(Candidate{cost, made_++, root, begin,
-                                static_cast<int>(spurArcs_.size()) - begin, u});
+                                static_cast<int>(static_cast<long long>(spurArcs_.size()) - begin),
+                                u});
       std::push_heap(heap_.begin(), heap_.end(), CandidateAfter());
       return;
     }
@@ -203,8 +204,8 @@ void SimplePathEnumerator::spurSearch(int root, int budget) {
 
 void SimplePathEnumerator::takePath(const Candidate& c, std::vector<int>& arcs, double& cost) {
   const Root r = roots_[c.root];
-  const int parentArcs = pathBegin_[r.path];
-  const int parentNodes = parentArcs + r.path;
+  const long long parentArcs = pathBegin_[r.path];
+  const long long parentNodes = parentArcs + r.path;
   const int path = static_cast<int>(pathBegin_.size()) - 1;
   for (int j = 0; j < r.length; ++j) {
     const int a = pathArcs_[parentArcs + j];
@@ -227,7 +228,7 @@ void SimplePathEnumerator::takePath(const Candidate& c, std::vector<int>& arcs, 
     poll();
     append(treeArc_[v]);
   }
-  pathBegin_.push_back(static_cast<int>(pathArcs_.size()));
+  pathBegin_.push_back(static_cast<long long>(pathArcs_.size()));
   arcs.assign(pathArcs_.begin() + pathBegin_[path], pathArcs_.end());
   cost = pathPrefix_.back();
   pendingPath_ = path;
@@ -241,9 +242,9 @@ void SimplePathEnumerator::expand() {
   const int root = pendingRoot_;
   pendingPath_ = -1;
   const int length = roots_[root].length;
-  const int arcBase = pathBegin_[path];
-  const int nodeBase = arcBase + path;
-  const int count = pathBegin_[path + 1] - arcBase;
+  const long long arcBase = pathBegin_[path];
+  const long long nodeBase = arcBase + path;
+  const int count = static_cast<int>(pathBegin_[path + 1] - arcBase);
 
   bannedPool_.push_back(std::make_pair(pathArcs_[arcBase + length], roots_[root].banned));
   roots_[root].banned = static_cast<int>(bannedPool_.size()) - 1;
@@ -282,7 +283,7 @@ bool SimplePathEnumerator::next(std::vector<int>& arcs, double& cost) {
     }
     // A postponed candidate came first: its search runs now, to the end.
     const Root r = roots_[c.root];
-    const int nodeBase = pathBegin_[r.path] + r.path;
+    const long long nodeBase = pathBegin_[r.path] + r.path;
     ++redStamp_;
     covered_.clear();
     for (int j = 0; j <= r.length; ++j) redAdd(pathNodes_[nodeBase + j]);

@@ -82,7 +82,7 @@ class SimplePathEnumerator {
     double cost;
     long long order;  // rank of creation, for ties
     int root;         // index into roots_
-    int spurBegin;    // the search part: spurArcs_[spurBegin .. spurBegin + spurCount)
+    long long spurBegin;  // the search part: spurArcs_[spurBegin .. spurBegin + spurCount)
     int spurCount;    // -1: postponed, the cost only a lower bound
     int join;         // node where the tree path takes over
   };
@@ -125,7 +125,7 @@ class SimplePathEnumerator {
 
   // Found paths, pooled: path j has arcs pathArcs_[pathBegin_[j] .. pathBegin_[j + 1]),
   // nodes pathNodes_ at offset pathBegin_[j] + j (one more node than arcs).
-  std::vector<int> pathBegin_{0};
+  std::vector<long long> pathBegin_{0};  // 64 bits: all paths of a graph may be many
   std::vector<int> pathArcs_;
   std::vector<int> pathNodes_;
   std::vector<double> pathPrefix_;  // travel-order cost of each prefix, aligned with pathNodes_

@@ -218,7 +218,10 @@ void simpleQuery(const ArcQueryArgs& a, ArcPaths& out) {
     treeArc.assign(a.numNodes, -1);
     for (int v = 0; v < a.numNodes; ++v) {
       const Node<GraphArc>* t = tree.get().lists[v].head;
-      if (v == a.target || !t || !(dist[v] < std::numeric_limits<double>::infinity())) continue;
+      if (v == a.target) continue;
+      // Nodes the start does not reach may lack a tree arc; no search meets them.
+      if (!t) dist[v] = std::numeric_limits<double>::infinity();
+      if (!t || !(dist[v] < std::numeric_limits<double>::infinity())) continue;
       for (int e = arcs.first[v]; e < arcs.first[v + 1] && treeArc[v] < 0; ++e)
         if (arcs.head[e] == t->item.to && arcs.weight[e] == t->item.weight) treeArc[v] = e;
       if (treeArc[v] < 0) throw std::logic_error("a tree arc is not an arc of the graph");
