@@ -3,13 +3,24 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 
 #include "graph/interrupt.h"
 
 namespace {
 const double inf = std::numeric_limits<double>::infinity();
+
+// The next stamp of a family of marks; when the counter wraps, the marks are
+// cleared, so that an old mark never looks current.
+unsigned nextStamp(unsigned& stamp, std::initializer_list<std::vector<unsigned>*> marks) {
+  if (++stamp == 0) {
+    for (std::vector<unsigned>* m : marks) std::fill(m->begin(), m->end(), 0u);
+    stamp = 1;
+  }
+  return stamp;
 }
+}  // namespace
 
 SimplePathEnumerator::SimplePathEnumerator(const ArcArrays& g, const double* dist,
                                            const int* treeArc, int start, int target,
@@ -52,10 +63,10 @@ SimplePathEnumerator::SimplePathEnumerator(const ArcArrays& g, const double* dis
       reduced_[a] = r > 0 ? r : 0;
     }
   }
-  redMark_.assign(n, 0);
-  seen_.assign(n, 0);
-  settled_.assign(n, 0);
-  bannedMark_.assign(m, 0);
+  redMark_.assign(n, 0u);
+  seen_.assign(n, 0u);
+  settled_.assign(n, 0u);
+  bannedMark_.assign(m, 0u);
   key_.assign(n, 0);
   travelled_.assign(n, 0);
   via_.assign(n, -1);
@@ -65,7 +76,7 @@ SimplePathEnumerator::SimplePathEnumerator(const ArcArrays& g, const double* dis
   pathNodes_.push_back(start);
   pathPrefix_.push_back(0);
   roots_.push_back(Root{0, 0, -1});
-  ++redStamp_;
+  nextStamp(redStamp_, {&redMark_});
   redAdd(start);
   spurSearch(0, budget_);
 }
@@ -145,7 +156,7 @@ void SimplePathEnumerator::spurSearch(int root, int budget) {
   const Root r = roots_[root];
   const long long nodeBase = pathBegin_[r.path] + r.path;
   const int s = pathNodes_[nodeBase + r.length];
-  const int stamp = ++searchStamp_;
+  const unsigned stamp = nextStamp(searchStamp_, {&seen_, &settled_, &bannedMark_});
   for (int b = r.banned; b >= 0; b = bannedPool_[b].second) bannedMark_[bannedPool_[b].first] = stamp;
 
   typedef std::pair<double, int> Entry;
@@ -248,7 +259,7 @@ void SimplePathEnumerator::expand() {
 
   bannedPool_.push_back(std::make_pair(pathArcs_[arcBase + length], roots_[root].banned));
   roots_[root].banned = static_cast<int>(bannedPool_.size()) - 1;
-  ++redStamp_;
+  nextStamp(redStamp_, {&redMark_});
   covered_.clear();
   for (int j = 0; j <= length; ++j) redAdd(pathNodes_[nodeBase + j]);
   spurSearch(root, budget_);
@@ -284,7 +295,7 @@ bool SimplePathEnumerator::next(std::vector<int>& arcs, double& cost) {
     // A postponed candidate came first: its search runs now, to the end.
     const Root r = roots_[c.root];
     const long long nodeBase = pathBegin_[r.path] + r.path;
-    ++redStamp_;
+    nextStamp(redStamp_, {&redMark_});
     covered_.clear();
     for (int j = 0; j <= r.length; ++j) redAdd(pathNodes_[nodeBase + j]);
     spurSearch(c.root, std::numeric_limits<int>::max());

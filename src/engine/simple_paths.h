@@ -34,8 +34,9 @@
 // candidate first, then, path by path in the order found, the candidate of the
 // deviation root and those of the later nodes in travel order; a postponed
 // candidate counts as made when its search ends. Inside a spur
-// search, equal keys go to the lower node index, and a node keeps the first of
-// equally cheap arcs in arc order. Nothing depends on addresses or timing, so
+// search, equal keys go to the lower node index, and a node keeps the first
+// arc that reaches it at its least key (nodes settled in that order, each
+// node's arcs in arc order). Nothing depends on addresses or timing, so
 // the same arrays always give the same order.
 //
 // Cost: O(n + m) set-up; per path found, one spur search per node after its
@@ -139,13 +140,13 @@ class SimplePathEnumerator {
   int pendingRoot_ = -1;
 
   // The red nodes of the current root and the subtrees they cover.
-  std::vector<int> redMark_;
-  int redStamp_ = 0;
+  std::vector<unsigned> redMark_;
+  unsigned redStamp_ = 0;
   std::vector<Interval> covered_;
 
   // Spur search state, reset by stamps.
-  std::vector<int> seen_, settled_, bannedMark_;
-  int searchStamp_ = 0;
+  std::vector<unsigned> seen_, settled_, bannedMark_;
+  unsigned searchStamp_ = 0;
   std::vector<double> key_, travelled_;
   std::vector<int> via_;
   std::vector<std::pair<double, int>> open_;

@@ -144,9 +144,10 @@ void expectValid(const TestGraph& g, int start, int target, const Found& f) {
 // Random graphs: directed or undirected (two arcs per edge), with
 // self-loops, parallel arcs, zero weights and many ties; directed ones may
 // get negative weights from potentials, which keep every cycle nonnegative.
-TestGraph randomGraph(std::mt19937& rng, bool undirected, bool negative) {
-  int n = std::uniform_int_distribution<int>(1, 7)(rng);
-  int m = std::uniform_int_distribution<int>(0, 16)(rng);
+TestGraph randomGraph(std::mt19937& rng, bool undirected, bool negative, int minNodes = 1,
+                      int maxNodes = 7, int maxArcs = 16) {
+  int n = std::uniform_int_distribution<int>(minNodes, maxNodes)(rng);
+  int m = std::uniform_int_distribution<int>(maxArcs / 2, maxArcs)(rng);
   std::vector<double> potential(n);
   for (double& p : potential) p = std::uniform_int_distribution<int>(-3, 3)(rng);
   std::vector<std::tuple<int, int, double>> arcs;
@@ -212,6 +213,29 @@ TEST(SimplePaths, MatchesBruteForceOnRandomGraphs) {
   }
   EXPECT_EQ(checked, 600);
   EXPECT_GT(withPaths, 300);  // the generator must not make mostly empty queries
+}
+
+// Larger graphs, where spur searches settle more nodes than the budget and
+// the covered subtrees nest: the first 200 ranks against the brute force.
+// Many trials must have at least 100 paths.
+TEST(SimplePaths, MatchesBruteForceOnLargerGraphs) {
+  std::mt19937 rng(77);
+  int many = 0;
+  for (int trial = 0; trial < 120; ++trial) {
+    const bool undirected = trial % 2 == 1;
+    TestGraph g = randomGraph(rng, undirected, !undirected && trial % 4 == 0, 9, 12,
+                              undirected ? 26 : 50);
+    int start = 0, target = g.n - 1;
+    g.treeTowards(target);
+    std::vector<double> expected = allSimpleCosts(g, start, target);
+    SCOPED_TRACE(testing::Message() << "trial " << trial);
+    Found f = query(g, start, target, 200);
+    expectValid(g, start, target, f);
+    ASSERT_EQ(f.cost.size(), std::min<size_t>(expected.size(), 200));
+    for (size_t r = 0; r < f.cost.size(); ++r) EXPECT_NEAR(f.cost[r], expected[r], 1e-9);
+    many += expected.size() >= 100;
+  }
+  EXPECT_GT(many, 25);
 }
 
 TEST(SimplePaths, ParallelArcsAndSelfLoops) {
