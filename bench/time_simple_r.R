@@ -56,7 +56,9 @@ for (name in names(cases)) {
   })
   cat(sprintf("%-7s simple = TRUE: k = 10 %.3f s, k = 100 %.3f s, k = 1000 %.3f s (ratio %.1f)\n",
               name, times[1], times[2], times[3], times[3] / times[1]))
-  if (with_igraph) {
+  if (with_igraph && !exists("k_shortest_paths", asNamespace("igraph"))) {
+    cat("igraph", as.character(utils::packageVersion("igraph")), "has no k_shortest_paths()\n")
+  } else if (with_igraph) {
     ig <- igraph::graph_from_data_frame(g$net, directed = TRUE)
     t <- system.time(kp <- igraph::k_shortest_paths(ig, as.character(g$from),
                                                     as.character(g$to), k = 100,

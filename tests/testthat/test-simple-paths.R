@@ -163,3 +163,20 @@ test_that("unreachable ends give no path, and a negative cycle is the walks' err
   expect_error(k_best_paths(neg, "a", "t", weights = c(1, 1, 1), simple = NA),
                "'simple' must be TRUE or FALSE")
 })
+
+test_that("k = Inf without a bound lists simple paths until interrupted", {
+  # An undirected 8 x 8 grid has far too many simple paths to list; a time
+  # limit stands in for Ctrl-C, and the next query runs normally.
+  side <- 8
+  id <- function(r, c) (r - 1) * side + c
+  across <- expand.grid(r = 1:side, c = 1:(side - 1))
+  down <- expand.grid(r = 1:(side - 1), c = 1:side)
+  net <- data.frame(from = c(id(across$r, across$c), id(down$r, down$c)),
+                    to = c(id(across$r, across$c + 1), id(down$r + 1, down$c)), weight = 1)
+  setTimeLimit(elapsed = 1, transient = TRUE)
+  expect_error(k_best_paths(net, 1, side^2, k = Inf, directed = FALSE, simple = TRUE),
+               "time limit")
+  setTimeLimit(elapsed = Inf)
+  res <- k_best_paths(net, 1, side^2, k = 30, directed = FALSE, simple = TRUE)
+  expect_equal(res$cost, rep(14, 30))
+})
