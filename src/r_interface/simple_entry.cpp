@@ -174,10 +174,15 @@ void simpleQuery(const ArcQueryArgs& a, ArcPaths& out) {
     }
     return;
   }
+  // The walk query answers where the walks are the simple paths; arcs of
+  // infinite weight, left out of the arrays, would hide cycles from the check.
   std::vector<char> loopAt(a.numNodes, 0);
-  for (int i = 0; i < a.arcCount; ++i)
+  bool infinite = false;
+  for (int i = 0; i < a.arcCount; ++i) {
     if (from[i] == to[i]) loopAt[from[i]] = 1;
-  if (partIsAcyclic(arcs, a.start, a.target, loopAt)) {
+    infinite = infinite || std::isinf(a.weights[i]);
+  }
+  if (!infinite && partIsAcyclic(arcs, a.start, a.target, loopAt)) {
     PathLimits limits = a.limits;
     limits.requireFinite = false;  // an acyclic part has finitely many walks
     arcQuery(a.numNodes, from.data(), to.data(), a.weights, a.arcCount, a.directed, a.start,

@@ -180,3 +180,11 @@ test_that("k = Inf without a bound lists simple paths until interrupted", {
   res <- k_best_paths(net, 1, side^2, k = 30, directed = FALSE, simple = TRUE)
   expect_equal(res$cost, rep(14, 30))
 })
+
+test_that("arcs of infinite weight are never on a simple path", {
+  # The infinite arc closes a cycle with the others; no walk may come back.
+  g <- c("a~b", "b~t", "b~a")
+  res <- k_best_paths(g, "a", "t", k = Inf, weights = c(1, 1, Inf), simple = TRUE)
+  expect_equal(res$cost, 2)
+  expect_equal(res$nodes, list(c("a", "b", "t")))
+})
