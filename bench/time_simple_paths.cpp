@@ -10,13 +10,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <set>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <queue>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -131,7 +131,8 @@ std::vector<double> yen(const Net& g, int s, int t, int k) {
       for (size_t j = 0; j < i; ++j) blockedNode[g.tail[p[j]]] = stamp;
       blockedNode[spur] = stamp;
       for (const auto& q : found)
-        if (q.size() > i && std::equal(p.begin(), p.begin() + i, q.begin())) blockedArc[q[i]] = stamp;
+        if (q.size() > i && std::equal(p.begin(), p.begin() + i, q.begin()))
+          blockedArc[q[i]] = stamp;
       double sc = search(spur, arcs);
       if (sc < inf) {
         std::vector<int> full(p.begin(), p.begin() + i);
@@ -172,7 +173,8 @@ void run(const char* name, const Net& g, int s, int t) {
   std::vector<double> y = yen(g, s, t, 100);
   double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   bool same = y.size() == at100.size();
-  for (size_t i = 0; same && i < y.size(); ++i) same = std::fabs(y[i] - at100[i]) <= 1e-9 * (1 + std::fabs(y[i]));
+  for (size_t i = 0; same && i < y.size(); ++i)
+    same = std::fabs(y[i] - at100[i]) <= 1e-9 * (1 + std::fabs(y[i]));
   std::printf("%-8s Yen k=100: %.2f s, costs agree: %s\n", name, secs, same ? "yes" : "NO");
 }
 

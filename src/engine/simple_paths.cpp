@@ -157,7 +157,8 @@ void SimplePathEnumerator::spurSearch(int root, int budget) {
   const long long nodeBase = pathBegin_[r.path] + r.path;
   const int s = pathNodes_[nodeBase + r.length];
   const unsigned stamp = nextStamp(searchStamp_, {&seen_, &settled_, &bannedMark_});
-  for (int b = r.banned; b >= 0; b = bannedPool_[b].second) bannedMark_[bannedPool_[b].first] = stamp;
+  for (int b = r.banned; b >= 0; b = bannedPool_[b].second)
+    bannedMark_[bannedPool_[b].first] = stamp;
 
   typedef std::pair<double, int> Entry;
   const std::greater<Entry> after;

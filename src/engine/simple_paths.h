@@ -54,9 +54,9 @@
 // The graph, arcs grouped by tail node.
 struct ArcArrays {
   int numNodes;
-  const int* first;       // numNodes + 1 offsets: the arcs of v are first[v] .. first[v+1]-1
-  const int* head;        // head node of each arc
-  const double* weight;   // weight of each arc (finite)
+  const int* first;      // numNodes + 1 offsets: the arcs of v are first[v] .. first[v+1]-1
+  const int* head;       // head node of each arc
+  const double* weight;  // weight of each arc (finite)
 };
 
 // One query's enumeration of simple paths, cheapest first. It owns all its
@@ -81,11 +81,11 @@ class SimplePathEnumerator {
  private:
   struct Candidate {
     double cost;
-    long long order;  // rank of creation, for ties
-    int root;         // index into roots_
+    long long order;      // rank of creation, for ties
+    int root;             // index into roots_
     long long spurBegin;  // the search part: spurArcs_[spurBegin .. spurBegin + spurCount)
-    int spurCount;    // -1: postponed, the cost only a lower bound
-    int join;         // node where the tree path takes over
+    int spurCount;        // -1: postponed, the cost only a lower bound
+    int join;             // node where the tree path takes over
   };
   struct CandidateAfter {
     bool operator()(const Candidate& a, const Candidate& b) const {
@@ -159,8 +159,8 @@ class SimplePathEnumerator {
 // self-loop is never on a simple path; start == target gives only the path
 // without arcs; parallel arcs give different paths.
 template <class Emit>
-void simplePaths(const ArcArrays& g, const double* dist, const int* treeArc, int start,
-                 int target, long long k, double maxCost, Emit emit) {
+void simplePaths(const ArcArrays& g, const double* dist, const int* treeArc, int start, int target,
+                 long long k, double maxCost, Emit emit) {
   if (k <= 0) return;
   SimplePathEnumerator paths(g, dist, treeArc, start, target, maxCost);
   std::vector<int> arcs;

@@ -57,8 +57,7 @@ struct SimpleArcs {
   }
 
   ArcArrays arrays() const {
-    return ArcArrays{static_cast<int>(first.size()) - 1, first.data(), head.data(),
-                     weight.data()};
+    return ArcArrays{static_cast<int>(first.size()) - 1, first.data(), head.data(), weight.data()};
   }
 };
 
@@ -165,8 +164,7 @@ void arrayTree(const SimpleArcs& g, int target, std::vector<double>& dist,
 void simpleQuery(const ArcQueryArgs& a, ArcPaths& out) {
   const std::vector<int> from = zeroBased(a.from, a.arcCount);
   const std::vector<int> to = zeroBased(a.to, a.arcCount);
-  const SimpleArcs arcs(a.numNodes, from.data(), to.data(), a.weights, a.arcCount,
-                        a.directed != 0);
+  const SimpleArcs arcs(a.numNodes, from.data(), to.data(), a.weights, a.arcCount, a.directed != 0);
   if (a.start == a.target) {
     if (0 <= a.limits.maxCost && a.k >= 1) {
       out.arcs.emplace_back();
@@ -213,10 +211,10 @@ void simpleQuery(const ArcQueryArgs& a, ArcPaths& out) {
       for (int i = 0; i < a.arcCount && position == 0; ++i)
         if (from[i] == arc->to && to[i] == arc->from && a.weights[i] == arc->weight)
           position = i + 1;
-      throw std::invalid_argument(negativeCycleMessage(
-          a.names[a.start], a.names[a.target],
-          "\"" + std::string(a.names[arc->from]) + "~" + a.names[arc->to] + "\" (arc " +
-              std::to_string(position) + ")"));
+      throw std::invalid_argument(negativeCycleMessage(a.names[a.start], a.names[a.target],
+                                                       "\"" + std::string(a.names[arc->from]) +
+                                                           "~" + a.names[arc->to] + "\" (arc " +
+                                                           std::to_string(position) + ")"));
     }
     // The tree gives each node its next node and weight; the first arc of
     // the node with both is its tree arc (parallel twins are equally good).
@@ -232,8 +230,8 @@ void simpleQuery(const ArcQueryArgs& a, ArcPaths& out) {
       if (treeArc[v] < 0) throw std::logic_error("a tree arc is not an arc of the graph");
     }
   }
-  simplePaths(arcs.arrays(), dist.data(), treeArc.data(), a.start, a.target, a.k,
-              a.limits.maxCost, [&](const std::vector<int>& path, double cost) {
+  simplePaths(arcs.arrays(), dist.data(), treeArc.data(), a.start, a.target, a.k, a.limits.maxCost,
+              [&](const std::vector<int>& path, double cost) {
                 out.arcs.emplace_back();
                 std::vector<int>& signedArcs = out.arcs.back();
                 signedArcs.reserve(path.size());
@@ -245,12 +243,12 @@ void simpleQuery(const ArcQueryArgs& a, ArcPaths& out) {
 
 }  // namespace
 
-extern "C" SEXP kpaths_simple_query(SEXP nodeNames, SEXP from, SEXP to, SEXP weights,
-                                    SEXP directed, SEXP start, SEXP target, SEXP k,
-                                    SEXP maxCost, SEXP requireFinite) {
+extern "C" SEXP kpaths_simple_query(SEXP nodeNames, SEXP from, SEXP to, SEXP weights, SEXP directed,
+                                    SEXP start, SEXP target, SEXP k, SEXP maxCost,
+                                    SEXP requireFinite) {
   resetQueryState();
-  const ArcQueryArgs a = readArcQueryArgs(nodeNames, from, to, weights, directed, start, target,
-                                          k, maxCost, requireFinite);
+  const ArcQueryArgs a = readArcQueryArgs(nodeNames, from, to, weights, directed, start, target, k,
+                                          maxCost, requireFinite);
   return guardedCall([&]() -> SEXP {
     interruptHook = checkUserInterrupt;
     ArcPaths paths;

@@ -223,8 +223,8 @@ TEST(SimplePaths, MatchesBruteForceOnLargerGraphs) {
   int many = 0;
   for (int trial = 0; trial < 120; ++trial) {
     const bool undirected = trial % 2 == 1;
-    TestGraph g = randomGraph(rng, undirected, !undirected && trial % 4 == 0, 9, 12,
-                              undirected ? 26 : 50);
+    TestGraph g =
+        randomGraph(rng, undirected, !undirected && trial % 4 == 0, 9, 12, undirected ? 26 : 50);
     int start = 0, target = g.n - 1;
     g.treeTowards(target);
     std::vector<double> expected = allSimpleCosts(g, start, target);
