@@ -109,6 +109,10 @@ routes
 routes$cost
 as.data.frame(routes)
 
+# Only the routes that pass no junction twice: all of them
+k_best_paths(roads, "home", "school", k = Inf, weight = "minutes", directed = FALSE,
+             simple = TRUE)
+
 # Labels with weights, undirected, every path up to a cost bound
 k_best_paths(c("a~b", "b~c", "a~c"), "a", "c", k = Inf, weights = c(1, 1, 3),
              directed = FALSE, max_cost = 5)

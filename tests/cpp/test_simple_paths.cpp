@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -314,6 +315,22 @@ TEST(SimplePaths, RefusesATreeThatIsNotOne) {
   EXPECT_THROW(query(g, 0, 2, 3), std::invalid_argument);
   g.treeArc[1] = 0;  // an arc of node 0, not of node 1
   EXPECT_THROW(query(g, 0, 2, 3), std::invalid_argument);
+}
+
+// Queries share no state: two at once on different threads give what each
+// gives alone.
+TEST(SimplePaths, QueriesRunAtOnceOnThreads) {
+  TestGraph a = grid(12, false, 3), b = grid(12, true, 4);
+  a.treeTowards(143);
+  b.treeTowards(143);
+  const Found aloneA = query(a, 0, 143, 500), aloneB = query(b, 0, 143, 500);
+  Found atOnceA, atOnceB;
+  std::thread first([&] { atOnceA = query(a, 0, 143, 500); });
+  std::thread second([&] { atOnceB = query(b, 0, 143, 500); });
+  first.join();
+  second.join();
+  EXPECT_EQ(atOnceA.arcs, aloneA.arcs);
+  EXPECT_EQ(atOnceB.arcs, aloneB.arcs);
 }
 
 // An interrupt thrown from the poll leaves nothing behind (the sanitizer
