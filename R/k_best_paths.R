@@ -34,6 +34,11 @@
 #'   the search stops at the first path beyond it. `k = Inf, max_cost = x`
 #'   lists every path up to cost `x`; when a cycle of total weight 0 could be
 #'   walked on such a path, there are infinitely many and an error says so.
+#' @param simple With `TRUE`, only simple paths: paths that pass no node
+#'   twice (so no arc, edge or cycle either). They are finitely many, so
+#'   `k = Inf` needs no `max_cost` and lists every simple path (interruptibly).
+#'   A self-loop is never on a simple path, and `from == to` gives only the
+#'   path without arcs.
 #' @param threads The number of threads on which pairs of different end
 #'   nodes are answered (option `kpaths.threads`, 1 by default). The result
 #'   is the same with any number.
@@ -51,6 +56,14 @@
 #'   double (about 1.8e308) is not returned. A path is returned when the sum
 #'   of its weights, in travel order, is at most `max_cost`. Costs that fall
 #'   below the range of doubles are an error, like a negative cycle.
+#'
+#'   With `simple = TRUE`, paths of equal cost come in an order fixed by the
+#'   graph and its arc order alone: by cost, then in the order the search
+#'   makes them (the deviations of each path found, in travel order). Where
+#'   the nodes between `from` and `to` hold no cycle, the simple paths are
+#'   the walks, and both modes give the same paths in the same order.
+#'   Otherwise the paths come from spur searches guided by the distances to
+#'   `to`, many times faster than Yen's method.
 #'
 #'   In an undirected graph an arc from a node to itself is one arc: its two
 #'   directions are the same walk.
@@ -111,7 +124,7 @@
 #'   k_best_paths(g, 1, 4, k = 2)
 #' }
 k_best_paths <- function(graph, from, to, k = 1, ..., weight = "weight", weights = NULL,
-                         directed = TRUE, nodes = NULL, max_cost = Inf,
+                         directed = TRUE, nodes = NULL, max_cost = Inf, simple = FALSE,
                          threads = getOption("kpaths.threads", 1L), progress = TRUE) {
   call <- sys.call()
   fail <- failing_in(call)
@@ -126,7 +139,9 @@ k_best_paths <- function(graph, from, to, k = 1, ..., weight = "weight", weights
     fail("'k' must be a positive whole number or Inf")
   if (!is.numeric(max_cost) || length(max_cost) != 1 || is.na(max_cost))
     fail("'max_cost' must be a single number")
-  if (is.infinite(k) && !is.finite(max_cost))
+  if (!is.logical(simple) || length(simple) != 1 || is.na(simple))
+    fail("'simple' must be TRUE or FALSE")
+  if (is.infinite(k) && !is.finite(max_cost) && !simple)
     fail("'k = Inf' needs a finite 'max_cost': a graph with a cycle has infinitely many paths")
   if (!is.logical(directed) || length(directed) != 1 || is.na(directed))
     fail("'directed' must be TRUE or FALSE")
@@ -150,7 +165,8 @@ k_best_paths <- function(graph, from, to, k = 1, ..., weight = "weight", weights
   found <- call_native(call, "kpaths_graph_query", graph_pointer(g, call), g$nodes,
                        ends$from, ends$to,
                        if (is.finite(k)) min(k, .Machine$integer.max) else .Machine$integer.max,
-                       as.double(max_cost), is.infinite(k), max_result_arcs(fail), threads,
+                       as.double(max_cost), is.infinite(k) && !simple, max_result_arcs(fail),
+                       simple, threads,
                        if (progress && interactive()) progress_bar())
   paths_result(found, g, ends$from, ends$to)
 }

@@ -14,7 +14,8 @@ k_best_paths(
   weights = NULL,
   directed = TRUE,
   nodes = NULL,
-  max_cost = Inf
+  max_cost = Inf,
+  simple = FALSE
 )
 }
 \arguments{
@@ -53,6 +54,12 @@ igraph graphs).}
 the search stops at the first path beyond it. \verb{k = Inf, max_cost = x}
 lists every path up to cost \code{x}; when a cycle of total weight 0 could be
 walked on such a path, there are infinitely many and an error says so.}
+
+\item{simple}{With \code{TRUE}, only simple paths: paths that pass no node
+twice (so no arc, edge or cycle either). They are finitely many, so
+\code{k = Inf} needs no \code{max_cost} and lists every simple path (interruptibly).
+A self-loop is never on a simple path, and \code{from == to} gives only the
+path without arcs.}
 }
 \value{
 An object of class \code{"kpaths"}: a list of
@@ -84,6 +91,13 @@ Weights may be negative. The distances are then found by a
 label-correcting method, and a cycle of negative total weight on the way
 from \code{from} to \code{to} is an error that names one of its arcs, since no
 cheapest path exists. NA and NaN weights are errors.
+
+With \code{simple = TRUE}, paths of equal cost come in an order fixed by the
+graph and its arc order alone. Where the nodes between \code{from} and \code{to}
+hold no cycle, the simple paths are the walks, and both modes give the
+same paths in the same order. Otherwise the paths come from spur searches
+guided by the distances to \code{to}, many times faster than Yen's method;
+arcs of infinite weight are then left out.
 }
 \examples{
 roads <- data.frame(
@@ -94,6 +108,10 @@ routes <- k_best_paths(roads, "home", "school", k = 3, weight = "minutes")
 routes
 routes$cost
 as.data.frame(routes)
+
+# Only the routes that pass no junction twice: all of them
+k_best_paths(roads, "home", "school", k = Inf, weight = "minutes", directed = FALSE,
+             simple = TRUE)
 
 # Labels with weights, undirected, every path up to a cost bound
 k_best_paths(c("a~b", "b~c", "a~c"), "a", "c", k = Inf, weights = c(1, 1, 3),

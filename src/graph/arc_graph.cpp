@@ -103,3 +103,24 @@ void buildArcGraph(ArcGraph& out, Graph g) {
     }
   buildReversed(out);
 }
+
+void buildArcSubgraph(ArcGraph& out, const ArcGraph& g, const std::vector<char>& keep,
+                      std::vector<int>& original) {
+  out = ArcGraph();
+  const int n = g.numNodes;
+  out.numNodes = n;
+  out.first.assign(n + 1, 0);
+  original.clear();
+  for (int v = 0; v < n; ++v) {
+    for (int a = g.first[v]; a < g.first[v + 1]; ++a)
+      if (keep[a]) {
+        original.push_back(a);
+        out.head.push_back(g.head[a]);
+        out.weight.push_back(g.weight[a]);
+        out.position.push_back(g.position[a]);
+        if (!g.origin.empty()) out.origin.push_back(g.origin[a]);
+      }
+    out.first[v + 1] = static_cast<int>(out.head.size());
+  }
+  buildReversed(out);
+}

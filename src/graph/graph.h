@@ -180,6 +180,11 @@ void buildArcGraph(ArcGraph& g, int numNodes, const int* from, const int* to,
 // The arcs of g in its list order, with origin pointing at each. O(n + m).
 void buildArcGraph(ArcGraph& out, Graph g);
 
+// The arcs a of g with keep[a] set, in the same order; original[b] is the
+// index in g of arc b of out. O(n + m).
+void buildArcSubgraph(ArcGraph& out, const ArcGraph& g, const std::vector<char>& keep,
+                      std::vector<int>& original);
+
 // POSIX strtok_r: splits text in place at any character of delims.
 char* my_strtok_r(char* text, const char* delims, char** savePtr);
 

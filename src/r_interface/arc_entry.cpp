@@ -234,7 +234,7 @@ extern "C" SEXP kpaths_graph_alive(SEXP ptr) {
 }
 
 extern "C" SEXP kpaths_graph_query(SEXP ptr, SEXP nodeNames, SEXP starts, SEXP targets, SEXP k,
-                                   SEXP maxCost, SEXP requireFinite, SEXP maxArcs,
+                                   SEXP maxCost, SEXP requireFinite, SEXP maxArcs, SEXP simple,
                                    SEXP threads, SEXP progress) {
   resetQueryState();
   QueryGraph* g = argGraph(ptr);
@@ -248,6 +248,7 @@ extern "C" SEXP kpaths_graph_query(SEXP ptr, SEXP nodeNames, SEXP starts, SEXP t
   options.limits.maxCost = argDouble(maxCost, "maxCost");
   options.limits.requireFinite = argInteger(requireFinite, "requireFinite") != 0;
   options.maxArcs = argDouble(maxArcs, "maxArcs");
+  options.simple = argInteger(simple, "simple") != 0;
   const int threadCount = argInteger(threads, "threads");
   if (progress != R_NilValue && !Rf_isFunction(progress))
     Rf_errorcall(R_NilValue, "'progress' must be a function or NULL");

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -6,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/simple_paths.h"
 #include "graph/interrupt.h"
 #include "r_interface/query.h"
 
@@ -13,10 +16,12 @@ struct QueryGraph::Entry {
   int target = -1;
   PathTree tree;
   std::unique_ptr<SidetrackHeaps> heaps;  // made with the tree
+  std::vector<int> simpleTree;            // the tree's arcs among the simple arcs
   std::size_t lastUse = 0;
 
   std::size_t bytes() const {
-    return tree.dist.size() * (sizeof(double) + sizeof(int)) + (heaps ? heaps->bytes() : 0);
+    return tree.dist.size() * (sizeof(double) + sizeof(int)) + (heaps ? heaps->bytes() : 0) +
+           simpleTree.size() * sizeof(int);
   }
 };
 
@@ -60,6 +65,123 @@ void QueryGraph::trim() {
   }
 }
 
+// The tree's arcs as indices of the simple arcs. A tree arc is never a
+// self-loop nor of infinite weight, so every one has its index there.
+static void mapTree(const PathTree& tree, const std::vector<int>& mainToSimple,
+                    std::vector<int>& out) {
+  out.resize(tree.treeArc.size());
+  for (std::size_t v = 0; v < out.size(); ++v)
+    out[v] = tree.treeArc[v] < 0 ? -1 : mainToSimple[tree.treeArc[v]];
+}
+
+void QueryGraph::prepareSimple() {
+  if (simple_) return;
+  const int m = g_.arcCount();
+  std::vector<char> keep(m);
+  for (int v = 0; v < g_.numNodes; ++v)
+    for (int a = g_.first[v]; a < g_.first[v + 1]; ++a)
+      keep[a] = g_.head[a] != v && std::isfinite(g_.weight[a]);
+  std::unique_ptr<ArcGraph> simple(new ArcGraph());
+  buildArcSubgraph(*simple, g_, keep, simpleToMain_);
+  mainToSimple_.assign(m, -1);
+  for (std::size_t b = 0; b < simpleToMain_.size(); ++b) mainToSimple_[simpleToMain_[b]] = b;
+  // Kahn's method over every arc, self-loops and infinite ones too.
+  std::vector<int> indegree(g_.numNodes, 0), ready;
+  for (int h : g_.head) ++indegree[h];
+  for (int v = 0; v < g_.numNodes; ++v)
+    if (indegree[v] == 0) ready.push_back(v);
+  int removed = 0;
+  while (!ready.empty()) {
+    const int u = ready.back();
+    ready.pop_back();
+    ++removed;
+    for (int a = g_.first[u]; a < g_.first[u + 1]; ++a)
+      if (--indegree[g_.head[a]] == 0) ready.push_back(g_.head[a]);
+  }
+  acyclic_ = removed == g_.numNodes;
+  simple_ = std::move(simple);
+}
+
+// Whether the walks from start to target pass no node twice: the nodes on
+// such walks hold no cycle (no self-loop either). Then the walk engine
+// answers, in its own order.
+bool QueryGraph::walksAreSimple(int start, int target) const {
+  if (acyclic_ == 1) return true;
+  if (directed_ == false && start != target) return false;  // every edge is a cycle
+  const int n = g_.numNodes;
+  std::vector<char> on(n, 0);  // 1: reached from start, 3: also reaches target
+  std::vector<int> stack{start};
+  on[start] = 1;
+  unsigned polls = 0;
+  while (!stack.empty()) {
+    const int u = stack.back();
+    stack.pop_back();
+    for (int a = g_.first[u]; a < g_.first[u + 1]; ++a) {
+      pollInterrupt(polls);
+      if (!on[g_.head[a]]) {
+        on[g_.head[a]] = 1;
+        stack.push_back(g_.head[a]);
+      }
+    }
+  }
+  if (!on[target]) return true;
+  stack.push_back(target);
+  on[target] = 3;
+  while (!stack.empty()) {
+    const int u = stack.back();
+    stack.pop_back();
+    for (int s = g_.revFirst[u]; s < g_.revFirst[u + 1]; ++s) {
+      pollInterrupt(polls);
+      const int t = g_.revTail[s];
+      if (on[t] == 1) {
+        on[t] = 3;
+        stack.push_back(t);
+      }
+    }
+  }
+  std::vector<int> indegree(n, 0), ready;
+  int members = 0;
+  for (int u = 0; u < n; ++u) {
+    if (on[u] != 3) continue;
+    ++members;
+    for (int a = g_.first[u]; a < g_.first[u + 1]; ++a)
+      if (on[g_.head[a]] == 3) ++indegree[g_.head[a]];
+  }
+  for (int u = 0; u < n; ++u)
+    if (on[u] == 3 && indegree[u] == 0) ready.push_back(u);
+  int removed = 0;
+  while (!ready.empty()) {
+    const int u = ready.back();
+    ready.pop_back();
+    ++removed;
+    for (int a = g_.first[u]; a < g_.first[u + 1]; ++a)
+      if (on[g_.head[a]] == 3 && --indegree[g_.head[a]] == 0) ready.push_back(g_.head[a]);
+  }
+  return removed == members;
+}
+
+void QueryGraph::simplePairPaths(const PathTree& tree, const std::vector<int>& simpleTree,
+                                 int start, const QueryOptions& options,
+                                 std::atomic<long long>& arcsUsed, PairPaths& out) const {
+  const ArcGraph& s = *simple_;
+  const double maxCost = options.limits.maxCost;
+  const double bound = maxCost < DBL_MAX ? maxCost : DBL_MAX;
+  const long long k = options.k > 1 ? options.k : 1;
+  SimplePathEnumerator paths(ArcArrays{s.numNodes, s.first.data(), s.head.data(), s.weight.data()},
+                             tree.dist.data(), simpleTree.data(), start, tree.target, bound);
+  std::vector<int> arcs;
+  double cost = 0;
+  for (long long found = 0; found < k && paths.next(arcs, cost); ++found) {
+    if (!(cost <= bound)) break;
+    const long long size = static_cast<long long>(arcs.size());
+    if (static_cast<double>(arcsUsed.fetch_add(size) + size) > options.maxArcs)
+      throw ResultSizeError(options.maxArcs);
+    for (int b : arcs) out.arcs.push_back(simpleToMain_[b]);
+    out.ends.push_back(out.arcs.size());
+    out.cost.push_back(cost);
+  }
+}
+
 namespace {
 
 // What a worker reads when it polls: set when the query is cancelled.
@@ -93,6 +215,7 @@ void QueryGraph::answer(const std::vector<int>& starts, const std::vector<int>& 
       groups[found.first->second].pairs.push_back(static_cast<int>(i));
     }
   }
+  if (options.simple) prepareSimple();
   // With negative weights a tree holds only the nodes its start reaches.
   if (!negative_)
     for (Group& group : groups) group.entry = entryFor(group.target);
@@ -112,18 +235,33 @@ void QueryGraph::answer(const std::vector<int>& starts, const std::vector<int>& 
       for (int i : group.pairs) {
         if (cancel.load()) break;
         try {
+          const bool simple = options.simple && !walksAreSimple(starts[i], group.target);
+          QueryOptions walkOptions = options;
+          // Walks that are simple paths are finitely many.
+          if (options.simple) walkOptions.limits.requireFinite = false;
           if (group.entry) {
             Entry& e = *group.entry;
             if (!e.heaps) {
               pairTree(g_, starts[i], group.target, names, e.tree);
               e.heaps.reset(new SidetrackHeaps(g_, e.tree));
             }
-            pairPaths(g_, e.tree, *e.heaps, starts[i], options, names, arcsUsed, out[i]);
+            if (simple) {
+              if (e.simpleTree.empty()) mapTree(e.tree, mainToSimple_, e.simpleTree);
+              simplePairPaths(e.tree, e.simpleTree, starts[i], options, arcsUsed, out[i]);
+            } else {
+              pairPaths(g_, e.tree, *e.heaps, starts[i], walkOptions, names, arcsUsed, out[i]);
+            }
           } else {
             PathTree tree;
             pairTree(g_, starts[i], group.target, names, tree);
-            SidetrackHeaps heaps(g_, tree);
-            pairPaths(g_, tree, heaps, starts[i], options, names, arcsUsed, out[i]);
+            if (simple) {
+              std::vector<int> simpleTree;
+              mapTree(tree, mainToSimple_, simpleTree);
+              simplePairPaths(tree, simpleTree, starts[i], options, arcsUsed, out[i]);
+            } else {
+              SidetrackHeaps heaps(g_, tree);
+              pairPaths(g_, tree, heaps, starts[i], walkOptions, names, arcsUsed, out[i]);
+            }
           }
         } catch (const QueryCancelled&) {
           break;

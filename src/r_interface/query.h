@@ -62,6 +62,7 @@ struct QueryOptions {
   long long k = 1;
   PathLimits limits;        // maxCost: the bound on each path's sum of weights
   double maxArcs = 1e300;   // the bound on the arcs of all paths together
+  bool simple = false;      // paths that pass no node twice
 };
 
 // The paths of one pair, as arc indices of the graph in travel order.
@@ -104,6 +105,11 @@ class QueryGraph {
  private:
   std::shared_ptr<Entry> entryFor(int target);
   void trim();
+  void prepareSimple();
+  bool walksAreSimple(int start, int target) const;
+  void simplePairPaths(const PathTree& tree, const std::vector<int>& simpleTree, int start,
+                       const QueryOptions& options, std::atomic<long long>& arcsUsed,
+                       PairPaths& out) const;
 
   ArcGraph g_;
   bool directed_;
@@ -111,6 +117,11 @@ class QueryGraph {
   std::size_t cacheBytes_;
   std::size_t useClock_ = 0;
   std::vector<std::shared_ptr<Entry>> cache_;
+  // For simple paths: the arcs that can be on one (no self-loop, finite
+  // weight), and their indices in g_; whether g_ holds no cycle at all.
+  std::unique_ptr<ArcGraph> simple_;
+  std::vector<int> simpleToMain_, mainToSimple_;
+  int acyclic_ = -1;  // -1: not known yet
 };
 
 // The paths of one pair on a tree of its end node: walks in the engine's

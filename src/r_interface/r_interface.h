@@ -27,14 +27,15 @@ SEXP kpaths_graph_alive(SEXP ptr);
 
 // The k cheapest paths of every pair (starts[i], targets[i]) (1-based node
 // positions) of a graph, bounded by maxCost and, over all pairs, by maxArcs
-// arcs; requireFinite refuses infinitely many paths within the bound. Pairs
+// arcs; requireFinite refuses infinitely many paths within the bound; with
+// simple, only paths that pass no node twice. Pairs
 // of different end nodes run on up to `threads` threads; progress, a
 // function or NULL, is called as progress(done, total) while they run.
 // Returns list(best.paths, path.weights, cost, nodes, edges, pair, rank),
 // one entry per path, paths grouped by pair in the order of the pairs.
 SEXP kpaths_graph_query(SEXP ptr, SEXP nodeNames, SEXP starts, SEXP targets, SEXP k,
-                        SEXP maxCost, SEXP requireFinite, SEXP maxArcs, SEXP threads,
-                        SEXP progress);
+                        SEXP maxCost, SEXP requireFinite, SEXP maxArcs, SEXP simple,
+                        SEXP threads, SEXP progress);
 
 // The ends of arcs given as whole numbers (integer or double vectors, and
 // optional further node ids) numbered by first appearance over nodes, then

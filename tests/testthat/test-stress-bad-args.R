@@ -15,7 +15,7 @@ valid_args <- list(
   kpaths_graph_new = list(c("a", "b", "c"), 1:2, 2:3, c(1, 2), 1L, 256),
   kpaths_graph_query = list(quote(.Call("kpaths_graph_new", c("a", "b", "c"), 1:2, 2:3, c(1, 2),
                                         1L, 256, PACKAGE = "kpaths")),
-                            c("a", "b", "c"), 1L, 3L, 2L, Inf, 0L, 1e8, 1L, NULL),
+                            c("a", "b", "c"), 1L, 3L, 2L, Inf, 0L, 1e8, 0L, 1L, NULL),
   kpaths_state_graph = list("11", 2L, NULL, NULL),
   kpaths_digit_strings = list(3L, 3L, 2L))
 
@@ -140,15 +140,16 @@ gq_rows <- list(
   bad(with_arg("kpaths_graph_query", 7, NA), "requireFinite"),
   bad(with_arg("kpaths_graph_query", 7, "yes"), "requireFinite"),
   bad(with_arg("kpaths_graph_query", 8, NA_real_), "maxArcs"),
-  bad(with_arg("kpaths_graph_query", 9, NA), "threads"),
-  bad(with_arg("kpaths_graph_query", 10, "bar"), "progress"),
-  bad(with_arg("kpaths_graph_query", 10, quote(function(done, total) stop("no bar here"))),
+  bad(with_arg("kpaths_graph_query", 9, NA), "simple"),
+  bad(with_arg("kpaths_graph_query", 10, NA), "threads"),
+  bad(with_arg("kpaths_graph_query", 11, "bar"), "progress"),
+  bad(with_arg("kpaths_graph_query", 11, quote(function(done, total) stop("no bar here"))),
       "no bar here"),
   # every path wanted within no bound on a graph with a cycle
   bad(native("kpaths_graph_query",
              list(quote(.Call("kpaths_graph_new", c("a", "b"), 1:2, 2:1, c(1, 1), 1L, 256,
                               PACKAGE = "kpaths")),
-                  c("a", "b"), 1L, 2L, .Machine$integer.max, Inf, 1L, 1e8, 1L, NULL)),
+                  c("a", "b"), 1L, 2L, .Machine$integer.max, Inf, 1L, 1e8, 0L, 1L, NULL)),
       "infinitely many|kpaths.max_result_arcs|out of memory"))
 
 sg_rows <- list(

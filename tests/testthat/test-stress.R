@@ -49,7 +49,7 @@ test_that("queries in forked workers give what serial calls give", {
     lapply(c(1, 20, 200), function(k) function()
       .Call("kpaths_graph_query",
             .Call("kpaths_graph_new", g$nodes, g$from, g$to, g$weight, 0L, 256, PACKAGE = "kpaths"),
-            g$nodes, 1L, 36L, as.integer(k), Inf, 0L, 1e8, 1L, NULL, PACKAGE = "kpaths")),
+            g$nodes, 1L, 36L, as.integer(k), Inf, 0L, 1e8, 0L, 1L, NULL, PACKAGE = "kpaths")),
     list(function() k_best_paths(data.frame(from = g$from, to = g$to, weight = g$weight), 1, 36,
                                  k = 50),
          function() state_graph("11111", sizes = c("10000" = 3, "11000" = 2)),

@@ -42,7 +42,7 @@ arc_result <- function(g, k, start = 1L, target = length(g$nodes), directed = 0L
                PACKAGE = "kpaths")
   .Call("kpaths_graph_query", ptr, g$nodes, as.integer(start), as.integer(target), as.integer(k),
         as.double(max_cost), as.integer(require_finite),
-        as.double(getOption("kpaths.max_result_arcs", 1e8)), 1L, NULL, PACKAGE = "kpaths")
+        as.double(getOption("kpaths.max_result_arcs", 1e8)), 0L, 1L, NULL, PACKAGE = "kpaths")
 }
 
 # The query's paths as signed arc positions (-i: edge i from its second end
@@ -143,7 +143,7 @@ failing_calls <- list(
   function() arc_query(list(nodes = c("a", "b"), from = 1:2, to = 2:1, weight = c(1, -1)), 1e6L,
                        start = 1L, target = 2L, directed = 1L, max_cost = 10,
                        require_finite = 1L),
-  function() .Call("kpaths_graph_query", NULL, "a", 1L, 1L, 1L, Inf, 0L, 1e8, 1L, NULL,
+  function() .Call("kpaths_graph_query", NULL, "a", 1L, 1L, 1L, Inf, 0L, 1e8, 0L, 1L, NULL,
                    PACKAGE = "kpaths"),
   function() .Call("kpaths_state_graph", "12", 2L, NULL, NULL, PACKAGE = "kpaths"),
   function() state_graph("11", sizes = c(1, 2)),
