@@ -14,33 +14,43 @@ k_best_paths(
   weights = NULL,
   directed = TRUE,
   nodes = NULL,
-  max_cost = Inf
+  max_cost = Inf,
+  mode = c("out", "in", "all")
 )
 }
 \arguments{
 \item{graph}{The graph, in one of three forms:
 \itemize{
-\item a data frame of arcs: the first two columns are the ends of each arc
-(of any type, used as names through \code{as.character()}), and the weights
-come from the column named by \code{weight}. \strong{Without such a column every
-arc weighs 1.}
+\item a data frame of arcs. The ends of each arc are its columns \code{from} and
+\code{to} when it has both, else its columns \code{from_id} and \code{to_id}, else its
+first two columns; they may be of any type and are used as names
+through \code{as.character()}. The weights come from the column named by
+\code{weight} (or from \code{weights}).
 \item a character vector of \code{"a~b"} labels, one per arc, with the numeric
 \code{weights} of the same length;
-\item an igraph graph (when the igraph package is installed): its vertex names
-(or \verb{1..n} when it has none), its \code{weight} edge attribute (or 1 for
-every edge) and its own directedness.
+\item an igraph graph (when the igraph package is installed; tidygraph and
+sfnetworks graphs are igraph graphs too): its vertex names (or \verb{1..n}
+when it has none), its edge attribute named by \code{weight} (every edge
+weighs 1 when it has no \code{weight} attribute and \code{weight} was not given)
+and its own directedness.
 }}
 
-\item{from, to}{The names of the start and the end node.}
+\item{from, to}{The start and the end node: a node name; for an igraph
+graph also a vertex id or a one-vertex \code{V(graph)} selection.}
 
 \item{k}{The number of paths wanted: a positive whole number, or \code{Inf} for
 all paths within \code{max_cost}.}
 
 \item{...}{Not used; an error names any argument given here.}
 
-\item{weight}{For a data frame, the name of its weight column.}
+\item{weight}{The name of the weight column of a data frame, or of the
+weight edge attribute of an igraph graph. A data frame without that
+column is an error; \code{weight = NULL} gives every arc the weight 1.}
 
-\item{weights}{For a vector of labels, the weight of each label.}
+\item{weights}{The weights themselves, one per arc (per row of a data
+frame, per label, per igraph edge, in their order). They win over any
+column or attribute. \code{weights = NA} gives every arc the weight 1, as in
+igraph.}
 
 \item{directed}{Whether arcs go only from their first node to their second.
 With \code{FALSE}, every arc can also be used the other way. Taken from the
@@ -53,6 +63,10 @@ igraph graphs).}
 the search stops at the first path beyond it. \verb{k = Inf, max_cost = x}
 lists every path up to cost \code{x}; when a cycle of total weight 0 could be
 walked on such a path, there are infinitely many and an error says so.}
+
+\item{mode}{As in igraph, for a directed graph: \code{"out"} follows arcs in
+their direction, \code{"in"} against it (the paths still lead from \code{from} to
+\code{to}), \code{"all"} both ways, as \code{directed = FALSE} does.}
 }
 \value{
 An object of class \code{"kpaths"}: a list of
@@ -66,11 +80,15 @@ the order they are travelled;}
 input: rows of the data frame, positions of the labels, or igraph
 edge ids. An arc used against its direction in an undirected graph
 has the position of its edge. Parallel arcs and repeated labels are
-told apart here.}
+told apart here;}
+\item{\code{vpaths}, \code{epaths}}{for an igraph graph only: for each path its
+vertices and its edges as igraph vertex and edge sequences of the
+graph, as igraph's \code{k_shortest_paths()} returns them.}
 }
-It has \link[=print.kpaths]{print()}, \link[=plot.kpaths]{plot()},
-\link[=as.data.frame.kpaths]{as.data.frame()} and \code{length()} (the number of
-paths) methods.
+It has \link[=print.kpaths]{print()}, \link[=summary.kpaths]{summary()},
+\link[=format.kpaths]{format()}, \link[=plot.kpaths]{plot()},
+\link[=as.data.frame.kpaths]{as.data.frame()}, \code{length()} (the number of
+paths) and \code{[} (a result of the chosen paths) methods.
 }
 \description{
 Finds the \code{k} cheapest paths from \code{from} to \code{to}, cheapest first. Paths are
@@ -84,6 +102,12 @@ Weights may be negative. The distances are then found by a
 label-correcting method, and a cycle of negative total weight on the way
 from \code{from} to \code{to} is an error that names one of its arcs, since no
 cheapest path exists. NA and NaN weights are errors.
+
+Errors are conditions of class \code{"kpaths_error"} and of one class that
+names the kind of error, so that they can be caught by kind with
+\code{\link[=tryCatch]{tryCatch()}}: \code{kpaths_bad_argument}, \code{kpaths_bad_graph},
+\code{kpaths_bad_weight}, \code{kpaths_unknown_node}, \code{kpaths_negative_cycle},
+\code{kpaths_infinite_paths}, \code{kpaths_too_large}, \code{kpaths_missing_package}.
 }
 \examples{
 roads <- data.frame(
@@ -93,7 +117,11 @@ roads <- data.frame(
 routes <- k_best_paths(roads, "home", "school", k = 3, weight = "minutes")
 routes
 routes$cost
+summary(routes)
 as.data.frame(routes)
+
+# Every arc weighs 1
+k_best_paths(roads, "home", "school", k = 2, weight = NULL)
 
 # Labels with weights, undirected, every path up to a cost bound
 k_best_paths(c("a~b", "b~c", "a~c"), "a", "c", k = Inf, weights = c(1, 1, 3),
@@ -102,10 +130,16 @@ k_best_paths(c("a~b", "b~c", "a~c"), "a", "c", k = Inf, weights = c(1, 1, 3),
 # Negative weights on an acyclic graph
 k_best_paths(c("s~a", "a~t", "s~t"), "s", "t", k = 2, weights = c(2, -3, 0))
 
+# Errors can be caught by their class
+tryCatch(k_best_paths(roads, "home", "shool", weight = "minutes"),
+         kpaths_unknown_node = function(e) conditionMessage(e))
+
 if (requireNamespace("igraph", quietly = TRUE)) {
   g <- igraph::make_ring(6)
   igraph::E(g)$weight <- c(1, 2, 1, 2, 1, 2)
-  k_best_paths(g, 1, 4, k = 2)
+  res <- k_best_paths(g, 1, 4, k = 2)
+  res
+  res$epaths
 }
 }
 \seealso{

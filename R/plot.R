@@ -1,0 +1,255 @@
+#' Draw k best paths
+#'
+#' `plot()` draws the network with the best paths over it, or the cost of
+#' each path by its rank.
+#'
+#' The network is drawn where its nodes are: give their coordinates as a
+#' `layout` matrix (one row per node, in the order of the graph's nodes or
+#' with the node names as row names), or as a data frame `nodes` with columns
+#' `x` and `y` (or `X` and `Y`) and the node names in its first other column,
+#' such as the node file of a road network. The whole network is drawn in
+#' grey, and the first `n` paths over it, each in its own colour and width,
+#' the best widest, so that paths sharing a road show side by side as
+#' stripes; arrows show the way each path goes. Coordinates that look like
+#' longitude and latitude are drawn at the aspect ratio of their latitude.
+#' Without coordinates, the igraph package lays the network out.
+#'
+#' @param x A `"kpaths"` result of [k_best_paths()].
+#' @param type `"network"`, `"cost"`, or `"auto"`: the network when node
+#'   coordinates are given or igraph is installed, the costs otherwise.
+#' @param n The number of paths to draw on the network; the legend names
+#'   each of them.
+#' @param layout A matrix of node coordinates: two columns, one row per node.
+#' @param nodes A data frame of node coordinates: columns `x` and `y`, and
+#'   the node names in its first other column.
+#' @param labels Whether to write the node names: `NA` writes them for
+#'   networks of at most 40 nodes, and the names of the start and the end
+#'   always.
+#' @param ... Passed on to [graphics::plot()], which draws the frame: `main`,
+#'   `xlab`, `xlim`, `asp`, `axes` and the other arguments of the plot
+#'   override the defaults given here.
+#'
+#' @return `x`, invisibly.
+#' @export
+#' @examples
+#' roads <- data.frame(from = c("a", "a", "b", "c", "b"),
+#'                     to = c("b", "c", "c", "d", "d"),
+#'                     weight = c(1, 4, 2, 1, 5))
+#' res <- k_best_paths(roads, "a", "d", k = 3)
+#' where <- data.frame(node = c("a", "b", "c", "d"), x = c(0, 1, 1, 2), y = c(0, 1, -1, 0))
+#' plot(res, nodes = where)
+#' plot(res, nodes = where, n = 2, main = "Two best paths")
+#' plot(res, type = "cost")
+plot.kpaths <- function(x, type = c("auto", "network", "cost"), n = 5, layout = NULL,
+                        nodes = NULL, labels = NA, ...) {
+  call <- sys.call()
+  fail <- failing_in(call)
+  type <- match.arg(type)
+  if (!is.numeric(n) || length(n) != 1 || is.na(n) || n < 0)
+    fail("'n' must be a number of paths, not negative")
+  has_coordinates <- !is.null(layout) || !is.null(nodes)
+  has_igraph <- requireNamespace("igraph", quietly = TRUE)
+  if (type == "auto") type <- if (has_coordinates || has_igraph) "network" else "cost"
+  if (type == "cost") {
+    plot_costs(x, ...)
+  } else {
+    if (!has_coordinates && !has_igraph)
+      fail("the network plot needs node coordinates ('layout' or 'nodes') or the igraph package; ",
+           "use type = \"cost\"", .class = "kpaths_missing_package")
+    xy <- node_coordinates(attr(x, "network"), layout, nodes, fail)
+    plot_network(x, xy, min(n, length(x)), labels, ...)
+  }
+  invisible(x)
+}
+
+# Node coordinates as a two-column matrix in the order of the network's nodes.
+node_coordinates <- function(net, layout, nodes, fail) {
+  names <- net$nodes
+  if (!is.null(layout)) {
+    if (!(is.matrix(layout) || is.data.frame(layout)) || ncol(layout) < 2)
+      fail("'layout' must be a matrix of node coordinates with two columns")
+    xy <- as.matrix(layout)[, 1:2, drop = FALSE]
+    if (!is.numeric(xy)) fail("'layout' must hold numbers")
+    rows <- rownames(xy)
+    if (!is.null(rows) && all(names %in% rows)) {
+      xy <- xy[match(names, rows), , drop = FALSE]
+    } else if (nrow(xy) != length(names)) {
+      fail("'layout' must have one row per node (", length(names), "), or the node names as ",
+           "row names")
+    }
+  } else if (!is.null(nodes)) {
+    if (!is.data.frame(nodes)) fail("'nodes' must be a data frame of node coordinates")
+    columns <- names(nodes)
+    cx <- match(TRUE, columns %in% c("x", "X"))
+    cy <- match(TRUE, columns %in% c("y", "Y"))
+    if (is.na(cx) || is.na(cy))
+      fail("'nodes' must have the columns 'x' and 'y'; its columns are ",
+           paste0("'", columns, "'", collapse = ", "))
+    id <- setdiff(seq_along(columns), c(cx, cy))[1]
+    if (is.na(id)) fail("'nodes' must have a column of node names beside 'x' and 'y'")
+    pos <- match(names, trimws(as.character(nodes[[id]])))
+    if (anyNA(pos)) {
+      lost <- names[is.na(pos)]
+      fail("'nodes' has no coordinates for the node \"", lost[1], "\"",
+           if (length(lost) > 1) sprintf(" and %d more", length(lost) - 1))
+    }
+    xy <- cbind(as.numeric(nodes[[cx]])[pos], as.numeric(nodes[[cy]])[pos])
+  } else {
+    g <- igraph::add_edges(igraph::make_empty_graph(length(names), directed = FALSE),
+                           rbind(match(net$from, names), match(net$to, names)))
+    xy <- with_seed(1, igraph::layout_nicely(g))
+  }
+  if (anyNA(xy)) fail("the node coordinates hold NA")
+  xy
+}
+
+# Runs expr with a fixed seed, and leaves the caller's random numbers as
+# they were.
+with_seed <- function(seed, expr) {
+  env <- globalenv()
+  old <- if (exists(".Random.seed", env, inherits = FALSE)) get(".Random.seed", env)
+  on.exit(if (is.null(old)) rm(".Random.seed", envir = env) else assign(".Random.seed", old, env))
+  set.seed(seed)
+  expr
+}
+
+path_colours <- function(count) {
+  if (count <= 8) return(c("#D1495B", "#1F77B4", "#2CA02C", "#EDAE49", "#8E44AD", "#00A6A6",
+                           "#E377C2", "#6B4226")[seq_len(count)])
+  grDevices::hcl.colors(count, "Dark 3")
+}
+
+# Calls fun with our defaults overridden by the user's arguments.
+with_defaults <- function(fun, defaults, given) do.call(fun, utils::modifyList(defaults, given))
+
+plot_costs <- function(x, ...) {
+  count <- length(x)
+  given <- list(...)
+  title <- sprintf("The %d best paths from %s to %s", count, attr(x, "from"), attr(x, "to"))
+  if (count == 0) {
+    with_defaults(graphics::plot, list(x = 0:1, y = 0:1, type = "n", axes = FALSE, xlab = "rank",
+                                       ylab = "cost", main = title), given)
+    graphics::box()
+    graphics::text(0.5, 0.5, sprintf("no paths from %s to %s", attr(x, "from"), attr(x, "to")))
+    return(invisible())
+  }
+  with_defaults(graphics::plot, list(x = seq_len(count), y = x$cost, type = "b", pch = 19,
+                                     col = "#3B6FB6", xlab = "rank", ylab = "cost", main = title,
+                                     xaxt = "n"), given)
+  if (is.null(given$xaxt) || given$xaxt != "n") {
+    ticks <- pretty(c(1, count))
+    ticks <- ticks[ticks == round(ticks) & ticks >= 1 & ticks <= count]
+    graphics::axis(1, at = if (length(ticks)) ticks else 1)
+  }
+}
+
+looks_geographic <- function(xy) {
+  all(abs(xy[, 1]) <= 180) && all(abs(xy[, 2]) <= 90) && diff(range(xy[, 1])) < 20 &&
+    diff(range(xy[, 2])) < 20
+}
+
+plot_network <- function(x, xy, shown, labels, ...) {
+  net <- attr(x, "network")
+  ends <- match(c(attr(x, "from"), attr(x, "to")), net$nodes)
+  tail <- match(net$from, net$nodes)
+  head <- match(net$to, net$nodes)
+  many <- length(net$nodes) > 300
+  title <- if (length(x) == 0) sprintf("No paths from %s to %s", attr(x, "from"), attr(x, "to"))
+           else sprintf("The %d best paths from %s to %s", shown, attr(x, "from"), attr(x, "to"))
+  asp <- if (looks_geographic(xy)) 1 / cos(mean(range(xy[, 2])) * pi / 180) else 1
+  with_defaults(graphics::plot, list(x = range(xy[, 1]), y = range(xy[, 2]), type = "n",
+                                     asp = asp, axes = FALSE, xlab = "", ylab = "", main = title),
+                list(...))
+
+  graphics::segments(xy[tail, 1], xy[tail, 2], xy[head, 1], xy[head, 2], col = "grey78",
+                     lwd = if (many) 0.6 else 1.5)
+  if (!many) {
+    if (isTRUE(attr(x, "directed")) && length(tail) <= 400)
+      arrow_at(xy[tail, , drop = FALSE], xy[head, , drop = FALSE], 0.55, "grey60", 0.07, 1)
+    graphics::points(xy, pch = 21, bg = "white", col = "grey45", cex = 0.7)
+  }
+
+  palette <- path_colours(shown)
+  widths <- if (shown > 1) seq(9, 2.5, length.out = shown) else 5
+  for (r in seq_len(shown)) {
+    p <- xy[match(x$nodes[[r]], net$nodes), , drop = FALSE]
+    if (nrow(p) > 1) graphics::lines(p, col = palette[r], lwd = widths[r], lend = "round",
+                                     ljoin = "round")
+  }
+  # Arrowheads along each path, at staggered places so that paths on the same
+  # road do not hide each other's.
+  for (r in seq_len(shown)) {
+    p <- xy[match(x$nodes[[r]], net$nodes), , drop = FALSE]
+    if (nrow(p) > 1) path_arrows(p, palette[r], (r - 0.5) / shown)
+  }
+
+  if (isTRUE(labels) || (is.na(labels) && length(net$nodes) <= 40)) {
+    others <- setdiff(seq_along(net$nodes), ends)
+    graphics::text(xy[others, 1], xy[others, 2], net$nodes[others], pos = 3, cex = 0.65,
+                   col = "grey25", offset = 0.4)
+  }
+  graphics::points(xy[ends, 1], xy[ends, 2], pch = c(21, 22), bg = c("#F2C14E", "#F2C14E"),
+                   col = "black", cex = 2, lwd = 1.5)
+  if (!isFALSE(labels))
+    graphics::text(xy[ends, 1], xy[ends, 2], net$nodes[ends], pos = c(3, 1), font = 2, cex = 0.8,
+                   offset = 0.8)
+  if (length(x) == 0) {
+    usr <- graphics::par("usr")
+    graphics::text(mean(usr[1:2]), mean(usr[3:4]), "no paths", cex = 1.2, col = "grey30")
+    return(invisible())
+  }
+  place_legend(sprintf("%d: %s (%d arcs)", seq_len(shown), format(x$cost[seq_len(shown)]),
+                       lengths(x$best.paths)[seq_len(shown)]),
+               palette, pmin(widths, 5), xy[ends, , drop = FALSE],
+               xy[unique(match(unlist(x$nodes[seq_len(shown)]), net$nodes)), , drop = FALSE])
+}
+
+# Arrowheads pointing from a to b, at the fraction at of the way, of a fixed
+# size in inches whatever the length of the segment.
+arrow_at <- function(a, b, at, col, length, lwd) {
+  step <- sqrt(rowSums((b - a)^2))
+  keep <- step > 0
+  if (!any(keep)) return(invisible())
+  a <- a[keep, , drop = FALSE]
+  b <- b[keep, , drop = FALSE]
+  at <- rep_len(at, length(keep))[keep]
+  m <- a + (b - a) * at
+  inch <- graphics::par("pin") / abs(diff(matrix(graphics::par("usr"), 2)))
+  tip <- m + (b - a) / step[keep] * (0.01 / min(inch))
+  graphics::arrows(m[, 1], m[, 2], tip[, 1], tip[, 2], col = col, length = length, lwd = lwd,
+                   angle = 28)
+}
+
+# About six arrowheads along a path, evenly by its drawn length, the first at
+# the fraction `phase` of the first sixth.
+path_arrows <- function(p, col, phase) {
+  step <- sqrt(rowSums(diff(p)^2))
+  total <- sum(step)
+  if (total == 0) return(invisible())
+  marks <- (seq(0, 5) + phase) * total / 6
+  reach <- cumsum(step)
+  seg <- findInterval(marks, c(0, reach), rightmost.closed = TRUE)
+  seg <- pmin(pmax(seg, 1), length(step))
+  keep <- step[seg] > 0
+  seg <- seg[keep]
+  at <- (marks[keep] - (reach[seg] - step[seg])) / step[seg]
+  a <- p[seg, , drop = FALSE]
+  b <- p[seg + 1, , drop = FALSE]
+  arrow_at(a, b, pmin(pmax(at, 0), 1), "black", 0.13, 3.2)
+  arrow_at(a, b, pmin(pmax(at, 0), 1), col, 0.12, 2)
+}
+
+# The legend in the corner that covers no end node and the fewest path nodes.
+place_legend <- function(text, col, lwd, ends, on_paths) {
+  corners <- c("topright", "topleft", "bottomright", "bottomleft")
+  score <- vapply(corners, function(where) {
+    box <- graphics::legend(where, legend = text, lwd = lwd, cex = 0.8, bty = "n", plot = FALSE,
+                            inset = 0.01)$rect
+    inside <- function(p) sum(p[, 1] >= box$left & p[, 1] <= box$left + box$w &
+                              p[, 2] <= box$top & p[, 2] >= box$top - box$h)
+    1000 * inside(ends) + inside(on_paths)
+  }, 0)
+  graphics::legend(corners[which.min(score)], legend = text, col = col, lwd = lwd, cex = 0.8,
+                   bg = grDevices::adjustcolor("white", 0.85), box.col = "grey70", inset = 0.01,
+                   title = "rank: cost (arcs)")
+}
