@@ -125,12 +125,13 @@ with_defaults <- function(fun, defaults, given) do.call(fun, utils::modifyList(d
 plot_costs <- function(x, ...) {
   count <- length(x)
   given <- list(...)
-  title <- sprintf("The %d best paths from %s to %s", count, attr(x, "from"), attr(x, "to"))
+  title <- if (count == 0) sprintf("No paths from %s to %s", attr(x, "from"), attr(x, "to"))
+           else sprintf("The %d best paths from %s to %s", count, attr(x, "from"), attr(x, "to"))
   if (count == 0) {
     with_defaults(graphics::plot, list(x = 0:1, y = 0:1, type = "n", axes = FALSE, xlab = "rank",
                                        ylab = "cost", main = title), given)
     graphics::box()
-    graphics::text(0.5, 0.5, sprintf("no paths from %s to %s", attr(x, "from"), attr(x, "to")))
+    graphics::text(0.5, 0.5, "no paths", cex = 1.2, col = "grey30")
     return(invisible())
   }
   with_defaults(graphics::plot, list(x = seq_len(count), y = x$cost, type = "b", pch = 19,
@@ -157,7 +158,9 @@ plot_network <- function(x, xy, shown, labels, ...) {
   title <- if (length(x) == 0) sprintf("No paths from %s to %s", attr(x, "from"), attr(x, "to"))
            else sprintf("The %d best paths from %s to %s", shown, attr(x, "from"), attr(x, "to"))
   asp <- if (looks_geographic(xy)) 1 / cos(mean(range(xy[, 2])) * pi / 180) else 1
-  with_defaults(graphics::plot, list(x = range(xy[, 1]), y = range(xy[, 2]), type = "n",
+  # Room around the network for the names at its edges.
+  pad <- function(r) r + c(-1, 1) * max(diff(r), 1e-9) * 0.07
+  with_defaults(graphics::plot, list(x = pad(range(xy[, 1])), y = pad(range(xy[, 2])), type = "n",
                                      asp = asp, axes = FALSE, xlab = "", ylab = "", main = title),
                 list(...))
 
@@ -170,38 +173,40 @@ plot_network <- function(x, xy, shown, labels, ...) {
   }
 
   palette <- path_colours(shown)
-  widths <- if (shown > 1) seq(9, 2.5, length.out = shown) else 5
+  lwd <- if (shown <= 5) 3.5 else 2.5
+  # Each path runs beside the others at its own offset, so that paths on the
+  # same road show as parallel lines and where they part is plain to see.
+  gap <- lwd / 96
+  drawn <- vector("list", shown)
   for (r in seq_len(shown)) {
     p <- xy[match(x$nodes[[r]], net$nodes), , drop = FALSE]
-    if (nrow(p) > 1) graphics::lines(p, col = palette[r], lwd = widths[r], lend = "round",
-                                     ljoin = "round")
+    drawn[[r]] <- offset_line(p, (r - (shown + 1) / 2) * gap)
+    graphics::lines(drawn[[r]], col = palette[r], lwd = lwd, lend = "butt", ljoin = "round")
   }
   # Arrowheads along each path, at staggered places so that paths on the same
   # road do not hide each other's.
-  for (r in seq_len(shown)) {
-    p <- xy[match(x$nodes[[r]], net$nodes), , drop = FALSE]
-    if (nrow(p) > 1) path_arrows(p, palette[r], (r - 0.5) / shown)
-  }
+  for (r in seq_len(shown))
+    path_arrows(drawn[[r]], palette[r], (r - 0.5) / shown, if (shown > 5) 2 else 3)
 
   if (isTRUE(labels) || (is.na(labels) && length(net$nodes) <= 40)) {
     others <- setdiff(seq_along(net$nodes), ends)
     graphics::text(xy[others, 1], xy[others, 2], net$nodes[others], pos = 3, cex = 0.65,
-                   col = "grey25", offset = 0.4)
+                   col = "grey25", offset = 0.4, xpd = NA)
   }
   graphics::points(xy[ends, 1], xy[ends, 2], pch = c(21, 22), bg = c("#F2C14E", "#F2C14E"),
                    col = "black", cex = 2, lwd = 1.5)
   if (!isFALSE(labels))
     graphics::text(xy[ends, 1], xy[ends, 2], net$nodes[ends], pos = c(3, 1), font = 2, cex = 0.8,
-                   offset = 0.8)
+                   offset = 0.8, xpd = NA)
   if (length(x) == 0) {
     usr <- graphics::par("usr")
     graphics::text(mean(usr[1:2]), mean(usr[3:4]), "no paths", cex = 1.2, col = "grey30")
     return(invisible())
   }
-  place_legend(sprintf("%d: %s (%d arcs)", seq_len(shown), format(x$cost[seq_len(shown)]),
+  place_legend(sprintf("%d: %s (%d arcs)", seq_len(shown), format(x$cost[seq_len(shown)], digits = 4),
                        lengths(x$best.paths)[seq_len(shown)]),
-               palette, pmin(widths, 5), xy[ends, , drop = FALSE],
-               xy[unique(match(unlist(x$nodes[seq_len(shown)]), net$nodes)), , drop = FALSE])
+               palette, lwd, xy[ends, , drop = FALSE],
+               xy[unique(match(unlist(x$nodes[seq_len(shown)]), net$nodes)), , drop = FALSE], xy)
 }
 
 # Arrowheads pointing from a to b, at the fraction at of the way, of a fixed
@@ -220,13 +225,13 @@ arrow_at <- function(a, b, at, col, length, lwd) {
                    angle = 28)
 }
 
-# About six arrowheads along a path, evenly by its drawn length, the first at
-# the fraction `phase` of the first sixth.
-path_arrows <- function(p, col, phase) {
+# count arrowheads along a path, evenly by its drawn length, the first at the
+# fraction `phase` of the first stretch.
+path_arrows <- function(p, col, phase, count) {
   step <- sqrt(rowSums(diff(p)^2))
   total <- sum(step)
   if (total == 0) return(invisible())
-  marks <- (seq(0, 5) + phase) * total / 6
+  marks <- (seq_len(count) - 1 + phase) * total / count
   reach <- cumsum(step)
   seg <- findInterval(marks, c(0, reach), rightmost.closed = TRUE)
   seg <- pmin(pmax(seg, 1), length(step))
@@ -235,19 +240,42 @@ path_arrows <- function(p, col, phase) {
   at <- (marks[keep] - (reach[seg] - step[seg])) / step[seg]
   a <- p[seg, , drop = FALSE]
   b <- p[seg + 1, , drop = FALSE]
-  arrow_at(a, b, pmin(pmax(at, 0), 1), "black", 0.13, 3.2)
-  arrow_at(a, b, pmin(pmax(at, 0), 1), col, 0.12, 2)
+  arrow_at(a, b, pmin(pmax(at, 0), 1), "black", 0.12, 3.5)
+  arrow_at(a, b, pmin(pmax(at, 0), 1), col, 0.11, 2)
 }
 
-# The legend in the corner that covers no end node and the fewest path nodes.
-place_legend <- function(text, col, lwd, ends, on_paths) {
-  corners <- c("topright", "topleft", "bottomright", "bottomleft")
+# The line p moved sideways by shift inches (to the left of its way when
+# positive), on the current plot's scales.
+offset_line <- function(p, shift) {
+  if (nrow(p) < 2 || shift == 0) return(p)
+  inch <- graphics::par("pin") / abs(diff(matrix(graphics::par("usr"), 2)))
+  q <- sweep(p, 2, inch, "*")
+  keep <- c(TRUE, rowSums(abs(diff(q))) > 0)
+  q <- q[keep, , drop = FALSE]
+  if (nrow(q) < 2) return(p[keep, , drop = FALSE])
+  d <- diff(q)
+  d <- d / sqrt(rowSums(d^2))
+  normal <- cbind(-d[, 2], d[, 1])
+  m <- nrow(normal)
+  # At a bend, the mean of the two normals, lengthened so that both offset
+  # segments keep their distance (up to a limit at sharp turns).
+  v <- rbind(normal[1, ], (normal[-1, , drop = FALSE] + normal[-m, , drop = FALSE]) / 2,
+             normal[m, ])
+  len2 <- rowSums(v^2)
+  v <- v / pmax(len2, 0.25)
+  sweep(q + v * shift, 2, inch, "/")
+}
+
+# The legend in the corner that covers no end node, the fewest path nodes
+# and then the fewest other nodes.
+place_legend <- function(text, col, lwd, ends, on_paths, all) {
+  corners <- c("topright", "topleft", "bottomright", "bottomleft", "bottom", "top", "right", "left")
   score <- vapply(corners, function(where) {
     box <- graphics::legend(where, legend = text, lwd = lwd, cex = 0.8, bty = "n", plot = FALSE,
                             inset = 0.01)$rect
     inside <- function(p) sum(p[, 1] >= box$left & p[, 1] <= box$left + box$w &
                               p[, 2] <= box$top & p[, 2] >= box$top - box$h)
-    1000 * inside(ends) + inside(on_paths)
+    1e6 * inside(ends) + 1000 * inside(on_paths) + inside(all)
   }, 0)
   graphics::legend(corners[which.min(score)], legend = text, col = col, lwd = lwd, cex = 0.8,
                    bg = grDevices::adjustcolor("white", 0.85), box.col = "grey70", inset = 0.01,
