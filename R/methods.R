@@ -115,7 +115,7 @@ header_line <- function(x) {
 #' @export
 print.kpaths <- function(x, n = 10, max_nodes = Inf, width = getOption("width"), ...) {
   count <- length(x)
-  cat(header_line(x), "\n", sep = "")
+  cat(strwrap(header_line(x), width = width, exdent = 2), sep = "\n")
   if (count == 0) return(invisible(x))
   shown <- seq_len(min(n, count))
   table <- as.data.frame(x, by = "path", max_nodes = max_nodes)[shown, ]
