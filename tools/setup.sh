@@ -6,8 +6,10 @@
 #   tools/setup.sh demo    R with its headers and a C++ compiler: enough to
 #                          build, install and run the demo (the default)
 #   tools/setup.sh test    and testthat, igraph, CMake, GoogleTest (make test)
-#   tools/setup.sh check   and testthat, igraph, knitr and markdown, which
-#                          build the vignette (make check)
+#   tools/setup.sh check   and testthat, igraph, knitr and markdown (which
+#                          build the vignette), qpdf and pandoc (which
+#                          R CMD check --as-cran uses on the vignette and on
+#                          NEWS.md) (make check)
 #   tools/setup.sh docs    and roxygen2 (make docs)
 #   tools/setup.sh bench   and CMake and Google Benchmark (make bench)
 set -eu
@@ -40,6 +42,9 @@ if command -v R >/dev/null 2>&1; then
   esac
 fi
 case "$target" in
+  check)
+    command -v qpdf >/dev/null 2>&1 || need qpdf
+    command -v pandoc >/dev/null 2>&1 || need pandoc ;;
   test)
     command -v cmake >/dev/null 2>&1 || need cmake
     [ -f /usr/include/gtest/gtest.h ] || need libgtest-dev ;;
