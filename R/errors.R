@@ -29,7 +29,8 @@ native_error_class <- function(message) {
                 kpaths_infinite_paths = "infinitely many paths",
                 kpaths_bad_weight = "'(weights|edgeWeights)'|negative weight",
                 kpaths_bad_state = "gives the digit|'state'|non-zero digits",
-                kpaths_too_large = "more than the|more nodes or arcs than|outside the integer range",
+                kpaths_too_large =
+                  "more than the|more nodes or arcs than|outside the integer range",
                 kpaths_bad_argument = "^'[A-Za-z_.]+'")
   hit <- which(vapply(patterns, grepl, NA, x = message))
   if (length(hit)) names(patterns)[hit[1]] else "kpaths_native_error"

@@ -320,7 +320,8 @@ igraph_arcs <- function(graph, weight, weight_missing, weights, directed, direct
       w <- rep(1, m)  # as in igraph: a graph without weights is unweighted
     } else {
       fail("'weight' (\"", weight, "\") names no edge attribute of the igraph graph; ",
-           if (length(attrs)) paste0("its edge attributes are ", paste0("'", attrs, "'", collapse = ", "))
+           if (length(attrs))
+             paste0("its edge attributes are ", paste0("'", attrs, "'", collapse = ", "))
            else "it has none", .class = "kpaths_bad_weight")
     }
   }
@@ -336,8 +337,8 @@ node_position <- function(x, what, arcs, fail) {
     if (length(x) != 1) fail("'", what, "' must be a single vertex")
     id <- as.numeric(x)
     if (is.na(id) || id != round(id) || id < 1 || id > length(names))
-      fail("'", what, "' (", format(id), ") is not a vertex id of the graph: its ids run from 1 to ",
-           length(names), .class = "kpaths_unknown_node")
+      fail("'", what, "' (", format(id), ") is not a vertex id of the graph: its ids run ",
+           "from 1 to ", length(names), .class = "kpaths_unknown_node")
     return(as.integer(id))
   }
   if (!is.atomic(x) || length(x) != 1 || is.na(x)) fail("'", what, "' must be a single node name")
@@ -367,7 +368,8 @@ unknown_node_hint <- function(x, names) {
 
 # Up to three names within a few edits of x, nearest first.
 close_names <- function(x, names) {
-  if (length(names) > 50000) names <- names[tolower(substr(names, 1, 1)) == tolower(substr(x, 1, 1))]
+  if (length(names) > 50000)
+    names <- names[tolower(substr(names, 1, 1)) == tolower(substr(x, 1, 1))]
   if (length(names) == 0) return(character(0))
   d <- drop(utils::adist(x, names, ignore.case = TRUE))
   keep <- which(d <= max(2, nchar(x) %/% 3))

@@ -57,14 +57,22 @@ path_ranks <- function(x) {
 
 #' @rdname kpaths-methods
 #' @export
-format.kpaths <- function(x, max_nodes = Inf, ...) {
+format.kpaths <- function(x, max_nodes = Inf, ...) path_texts(x, seq_len(length(x)), max_nodes)
+
+# The texts of the paths at the positions which. Two texts can only be equal
+# for paths with as many nodes, so only those paths are compared with them:
+# printing the first few of many paths stays cheap.
+path_texts <- function(x, which, max_nodes) {
   x <- unclass(x)
-  nodes <- x$nodes
+  count <- lengths(x$nodes)
+  peers <- which(count %in% count[which])
+  nodes <- x$nodes[peers]
   full <- vapply(nodes, paste, "", collapse = " -> ")
   # Paths over the same nodes differ in their arcs (parallel arcs): name them.
   same <- full %in% full[duplicated(full)]
-  tag <- ifelse(same, vapply(x$edges, function(e) paste0(" [edges ", paste(e, collapse = " "), "]"),
-                             ""), "")
+  tag <- character(length(peers))
+  tag[same] <- vapply(x$edges[peers][same],
+                      function(e) paste0(" [edges ", paste(e, collapse = " "), "]"), "")
   text <- paste0(full, tag)
   if (is.finite(max_nodes)) {
     long <- lengths(nodes) > max(max_nodes, 3)
@@ -75,7 +83,7 @@ format.kpaths <- function(x, max_nodes = Inf, ...) {
     short[clash] <- text[clash]
     text <- short
   }
-  text
+  text[match(which, peers)]
 }
 
 elide <- function(v, max_nodes) {
@@ -118,7 +126,9 @@ print.kpaths <- function(x, n = 10, max_nodes = Inf, width = getOption("width"),
   cat(strwrap(header_line(x), width = width, exdent = 2), sep = "\n")
   if (count == 0) return(invisible(x))
   shown <- seq_len(min(n, count))
-  table <- as.data.frame(x, by = "path", max_nodes = max_nodes)[shown, ]
+  table <- data.frame(rank = path_ranks(x)[shown], cost = x$cost[shown],
+                      arcs = lengths(x$best.paths)[shown],
+                      path = path_texts(x, shown, max_nodes), stringsAsFactors = FALSE)
   cols <- list(rank = format(table$rank), cost = format(table$cost), arcs = format(table$arcs))
   cols <- Map(function(v, name) formatC(c(name, v), width = max(nchar(c(name, v)))),
               cols, names(cols))

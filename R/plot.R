@@ -27,7 +27,9 @@
 #'   always.
 #' @param ... Passed on to [graphics::plot()], which draws the frame: `main`,
 #'   `xlab`, `xlim`, `asp`, `axes` and the other arguments of the plot
-#'   override the defaults given here.
+#'   override the defaults given here. On the network plot, `col` and `lwd`
+#'   are the colours (one per path, recycled) and the line width of the
+#'   paths.
 #'
 #' @return `x`, invisibly.
 #' @export
@@ -158,11 +160,16 @@ plot_network <- function(x, xy, shown, labels, ...) {
   title <- if (length(x) == 0) sprintf("No paths from %s to %s", attr(x, "from"), attr(x, "to"))
            else sprintf("The %d best paths from %s to %s", shown, attr(x, "from"), attr(x, "to"))
   asp <- if (looks_geographic(xy)) 1 / cos(mean(range(xy[, 2])) * pi / 180) else 1
+  # col and lwd are the colours and the width of the paths.
+  given <- list(...)
+  palette <- if (is.null(given$col)) path_colours(shown) else rep_len(given$col, shown)
+  lwd <- if (!is.null(given$lwd)) given$lwd[1] else if (shown <= 5) 3.5 else 2.5
+  given$col <- given$lwd <- NULL
   # Room around the network for the names at its edges.
   pad <- function(r) r + c(-1, 1) * max(diff(r), 1e-9) * 0.07
   with_defaults(graphics::plot, list(x = pad(range(xy[, 1])), y = pad(range(xy[, 2])), type = "n",
                                      asp = asp, axes = FALSE, xlab = "", ylab = "", main = title),
-                list(...))
+                given)
 
   graphics::segments(xy[tail, 1], xy[tail, 2], xy[head, 1], xy[head, 2], col = "grey78",
                      lwd = if (many) 0.6 else 1.5)
@@ -172,8 +179,6 @@ plot_network <- function(x, xy, shown, labels, ...) {
     graphics::points(xy, pch = 21, bg = "white", col = "grey45", cex = 0.7)
   }
 
-  palette <- path_colours(shown)
-  lwd <- if (shown <= 5) 3.5 else 2.5
   # Each path runs beside the others at its own offset, so that paths on the
   # same road show as parallel lines and where they part is plain to see.
   gap <- lwd / 96
@@ -203,8 +208,9 @@ plot_network <- function(x, xy, shown, labels, ...) {
     graphics::text(mean(usr[1:2]), mean(usr[3:4]), "no paths", cex = 1.2, col = "grey30")
     return(invisible())
   }
-  place_legend(sprintf("%d: %s (%d arcs)", seq_len(shown), format(x$cost[seq_len(shown)], digits = 4),
-                       lengths(x$best.paths)[seq_len(shown)]),
+  first <- seq_len(shown)
+  place_legend(sprintf("%d: %s (%d arcs)", first, format(x$cost[first], digits = 4),
+                       lengths(x$best.paths)[first]),
                palette, lwd, xy[ends, , drop = FALSE],
                xy[unique(match(unlist(x$nodes[seq_len(shown)]), net$nodes)), , drop = FALSE], xy)
 }

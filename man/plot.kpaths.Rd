@@ -34,7 +34,9 @@ always.}
 
 \item{...}{Passed on to \code{\link[graphics:plot.default]{graphics::plot()}}, which draws the frame: \code{main},
 \code{xlab}, \code{xlim}, \code{asp}, \code{axes} and the other arguments of the plot
-override the defaults given here.}
+override the defaults given here. On the network plot, \code{col} and \code{lwd}
+are the colours (one per path, recycled) and the line width of the
+paths.}
 }
 \value{
 \code{x}, invisibly.

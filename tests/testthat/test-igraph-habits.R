@@ -82,7 +82,7 @@ test_that("weights come from the named edge attribute, from weights =, or are 1"
   expect_equal(k_best_paths(g, "s", "t")$cost, 2^3 + 2^0 + 2^1 + 2^4)
   expect_equal(k_best_paths(g, "s", "t", weights = NA)$cost, 2)
   expect_error(k_best_paths(g, "s", "t", weight = "lenght"),
-               "names no edge attribute of the igraph graph; its edge attributes are 'length', 'weight'",
+               "no edge attribute of the igraph graph; its edge attributes are 'length', 'weight'",
                class = "kpaths_bad_weight")
   expect_error(k_best_paths(g, "s", "t", weights = 1:2), "one weight per arc: 9, not 2",
                class = "kpaths_bad_weight")
@@ -95,7 +95,8 @@ test_that("mode follows igraph's meaning on a directed graph", {
   back <- k_best_paths(g, "t", "s", k = 4, weight = "length", mode = "in")
   expect_identical(back$nodes, lapply(out$nodes, rev))
   expect_identical(back$edges, lapply(out$edges, rev))
-  expect_identical(lapply(back$vpaths, as.integer), lapply(out$vpaths, function(v) rev(as.integer(v))))
+  expect_identical(lapply(back$vpaths, as.integer),
+                   lapply(out$vpaths, function(v) rev(as.integer(v))))
   expect_length(k_best_paths(g, "t", "s", weight = "length"), 0)
   both <- k_best_paths(g, "d", "t", k = 3, weight = "length", mode = "all")
   arcs <- igraph::as_data_frame(g)

@@ -112,7 +112,7 @@ legends_of <- function(fun) drawn_args("legend", "legend", fun)
 test_that("plot() draws the network where its nodes are, with n paths and their legend", {
   res <- k_best_paths(ladder, "north-junction-01", "south-junction-12", k = 12, weight = "minutes",
                       directed = FALSE)
-  where <- data.frame(name = c(ladder$from, ladder$to), X = 0, Y = 0)[!duplicated(c(ladder$from, ladder$to)), ]
+  where <- data.frame(name = unique(c(ladder$from, ladder$to)), X = 0, Y = 0)
   where$X <- as.integer(sub(".*-", "", where$name))
   where$Y <- ifelse(grepl("north", where$name), 1, 0)
   legends <- legends_of(function() plot(res, nodes = where, n = 8))
@@ -125,6 +125,12 @@ test_that("plot() draws the network where its nodes are, with n paths and their 
     graphics::par("usr")
   })
   expect_equal(usr[1:2], c(0, 20) + c(-1, 1) * 0.8)
+  # col and lwd are the paths' own
+  cols <- drawn_args("legend", "col", function() plot(res, nodes = where, n = 3,
+                                                      col = c("red", "blue"), lwd = 7))
+  expect_identical(cols[[1]], c("red", "blue", "red"))
+  widths <- drawn_args("legend", "lwd", function() plot(res, nodes = where, lwd = 7))
+  expect_identical(unique(widths[[1]]), 7)
   # a layout matrix in the order of the nodes does the same
   net <- attr(res, "network")
   layout <- as.matrix(where[match(net$nodes, where$name), c("X", "Y")])
