@@ -165,14 +165,19 @@ follow_mode <- function(arcs, mode, directed_given, fail) {
 }
 
 # What the result shows of its input beyond the paths: the row names of a
-# data frame, and for an igraph graph the paths as vertex and edge sequences
-# of the graph, shaped as igraph's own k_shortest_paths() returns them.
+# data frame; for an igraph graph its vertex coordinates (the x and y vertex
+# attributes, which igraph's own plot takes as the layout), and the paths as
+# vertex and edge sequences of the graph, shaped as igraph's own
+# k_shortest_paths() returns them.
 add_graph_views <- function(res, arcs) {
-  if (!is.null(arcs$edge_names)) {
-    network <- attr(res, "network")
-    network$edge_names <- arcs$edge_names
-    attr(res, "network") <- network
+  network <- attr(res, "network")
+  if (!is.null(arcs$edge_names)) network$edge_names <- arcs$edge_names
+  if (!is.null(arcs$igraph)) {
+    x <- igraph::vertex_attr(arcs$igraph, "x")
+    y <- igraph::vertex_attr(arcs$igraph, "y")
+    if (is.numeric(x) && is.numeric(y) && !anyNA(x) && !anyNA(y)) network$layout <- cbind(x, y)
   }
+  attr(res, "network") <- network
   if (!is.null(arcs$igraph)) {
     g <- arcs$igraph
     vs <- igraph::V(g)

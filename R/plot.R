@@ -4,15 +4,19 @@
 #' each path by its rank.
 #'
 #' The network is drawn where its nodes are: give their coordinates as a
-#' `layout` matrix (one row per node, in the order of the graph's nodes or
-#' with the node names as row names), or as a data frame `nodes` with columns
-#' `x` and `y` (or `X` and `Y`) and the node names in its first other column,
-#' such as the node file of a road network. The whole network is drawn in
-#' grey, and the first `n` paths over it, each in its own colour and width,
-#' the best widest, so that paths sharing a road show side by side as
-#' stripes; arrows show the way each path goes. Coordinates that look like
-#' longitude and latitude are drawn at the aspect ratio of their latitude.
-#' Without coordinates, the igraph package lays the network out.
+#' `layout` matrix (with the node names as row names, or one row per node in
+#' the order of `attr(x, "network")$nodes`, which for an igraph graph is the
+#' order of its vertices), or as a data frame `nodes` with columns `x` and `y`
+#' (or `X` and `Y`) and the node names in its first other column, such as the
+#' node file of a road network. An igraph graph with the vertex attributes
+#' `x` and `y` brings its own coordinates; without any, the igraph package
+#' lays the network out.
+#'
+#' The whole network is drawn in grey, and the first `n` paths over it, each
+#' in its own colour and beside the others, so that paths sharing a road run
+#' side by side and where they part is plain to see; arrowheads along each
+#' path show the way it goes. Coordinates that look like longitude and
+#' latitude are drawn at the aspect ratio of their latitude.
 #'
 #' @param x A `"kpaths"` result of [k_best_paths()].
 #' @param type `"network"`, `"cost"`, or `"auto"`: the network when node
@@ -49,6 +53,7 @@ plot.kpaths <- function(x, type = c("auto", "network", "cost"), n = 5, layout = 
   type <- match.arg(type)
   if (!is.numeric(n) || length(n) != 1 || is.na(n) || n < 0)
     fail("'n' must be a number of paths, not negative")
+  if (is.null(layout) && is.null(nodes)) layout <- attr(x, "network")$layout
   has_coordinates <- !is.null(layout) || !is.null(nodes)
   has_igraph <- requireNamespace("igraph", quietly = TRUE)
   if (type == "auto") type <- if (has_coordinates || has_igraph) "network" else "cost"

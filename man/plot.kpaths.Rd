@@ -47,15 +47,19 @@ each path by its rank.
 }
 \details{
 The network is drawn where its nodes are: give their coordinates as a
-\code{layout} matrix (one row per node, in the order of the graph's nodes or
-with the node names as row names), or as a data frame \code{nodes} with columns
-\code{x} and \code{y} (or \code{X} and \code{Y}) and the node names in its first other column,
-such as the node file of a road network. The whole network is drawn in
-grey, and the first \code{n} paths over it, each in its own colour and width,
-the best widest, so that paths sharing a road show side by side as
-stripes; arrows show the way each path goes. Coordinates that look like
-longitude and latitude are drawn at the aspect ratio of their latitude.
-Without coordinates, the igraph package lays the network out.
+\code{layout} matrix (with the node names as row names, or one row per node in
+the order of \code{attr(x, "network")$nodes}, which for an igraph graph is the
+order of its vertices), or as a data frame \code{nodes} with columns \code{x} and \code{y}
+(or \code{X} and \code{Y}) and the node names in its first other column, such as the
+node file of a road network. An igraph graph with the vertex attributes
+\code{x} and \code{y} brings its own coordinates; without any, the igraph package
+lays the network out.
+
+The whole network is drawn in grey, and the first \code{n} paths over it, each
+in its own colour and beside the others, so that paths sharing a road run
+side by side and where they part is plain to see; arrowheads along each
+path show the way it goes. Coordinates that look like longitude and
+latitude are drawn at the aspect ratio of their latitude.
 }
 \examples{
 roads <- data.frame(from = c("a", "a", "b", "c", "b"),

@@ -117,3 +117,19 @@ test_that("tidygraph and sfnetworks graphs are igraph graphs underneath", {
   res <- k_best_paths(tg, "s", "t", k = 3, weight = "length")
   expect_identical(res$edges, k_best_paths(arcs, "s", "t", k = 3, weight = "length")$edges)
 })
+
+test_that("the x and y vertex attributes of an igraph graph place the nodes of the plot", {
+  skip_if_not_installed("igraph")
+  g <- dag()
+  igraph::V(g)$x <- c(0, 1, 1, 2, 2, 30)
+  igraph::V(g)$y <- c(0, 1, -1, 1, -1, 0)
+  res <- k_best_paths(g, "s", "t", k = 2, weight = "length")
+  usr <- on_device(function() {
+    plot(res, asp = NA)
+    graphics::par("usr")
+  })
+  # the frame spans the given x coordinates (with room for the names)
+  expect_lt(usr[1], 0)
+  expect_gt(usr[2], 30)
+  expect_lt(usr[2], 35)
+})
