@@ -160,6 +160,7 @@ follow_mode <- function(arcs, mode, directed_given, fail) {
     arcs$directed <- FALSE
   } else if (mode == "in" && arcs$directed) {
     arcs[c("from", "to", "ends1", "ends2")] <- arcs[c("to", "from", "ends2", "ends1")]
+    arcs$turned <- TRUE
   }
   arcs
 }
@@ -171,6 +172,8 @@ follow_mode <- function(arcs, mode, directed_given, fail) {
 # k_shortest_paths() returns them.
 add_graph_views <- function(res, arcs) {
   network <- attr(res, "network")
+  # The network as it was given, also when the paths walked it backwards.
+  if (isTRUE(arcs$turned)) network[c("from", "to")] <- network[c("to", "from")]
   if (!is.null(arcs$edge_names)) network$edge_names <- arcs$edge_names
   if (!is.null(arcs$igraph)) {
     x <- igraph::vertex_attr(arcs$igraph, "x")
