@@ -29,11 +29,13 @@
 #' @param labels Whether to write the node names: `NA` writes them for
 #'   networks of at most 40 nodes, and the names of the start and the end
 #'   always.
+#' @param label_cex The size of the node names, relative to the default.
 #' @param ... Passed on to [graphics::plot()], which draws the frame: `main`,
 #'   `xlab`, `xlim`, `asp`, `axes` and the other arguments of the plot
 #'   override the defaults given here. On the network plot, `col` and `lwd`
 #'   are the colours (one per path, recycled) and the line width of the
-#'   paths.
+#'   paths; igraph's names `edge.color`, `edge.width`, `vertex.label` and
+#'   `vertex.label.cex` stand for `col`, `lwd`, `labels` and `label_cex`.
 #'
 #' @return `x`, invisibly.
 #' @export
@@ -47,7 +49,7 @@
 #' plot(res, nodes = where, n = 2, main = "Two best paths")
 #' plot(res, type = "cost")
 plot.kpaths <- function(x, type = c("auto", "network", "cost"), n = 5, layout = NULL,
-                        nodes = NULL, labels = NA, ...) {
+                        nodes = NULL, labels = NA, label_cex = 0.65, ...) {
   call <- sys.call()
   fail <- failing_in(call)
   type <- match.arg(type)
@@ -64,9 +66,26 @@ plot.kpaths <- function(x, type = c("auto", "network", "cost"), n = 5, layout = 
       fail("the network plot needs node coordinates ('layout' or 'nodes') or the igraph package; ",
            "use type = \"cost\"", .class = "kpaths_missing_package")
     xy <- node_coordinates(attr(x, "network"), layout, nodes, fail)
-    plot_network(x, xy, min(n, length(x)), labels, ...)
+    given <- igraph_style(list(...))
+    if (!is.null(given$labels)) labels <- given$labels
+    if (!is.null(given$label_cex)) label_cex <- given$label_cex
+    given$labels <- given$label_cex <- NULL
+    do.call(plot_network, c(list(x, xy, min(n, length(x)), labels, label_cex), given))
   }
   invisible(x)
+}
+
+# igraph's plot arguments, under the names they have here.
+igraph_style <- function(given) {
+  alias <- c(edge.color = "col", edge.width = "lwd", vertex.label = "labels",
+             vertex.label.cex = "label_cex")
+  for (from in intersect(names(alias), names(given))) {
+    value <- given[[from]]
+    given[[from]] <- NULL
+    if (from == "vertex.label") value <- !is.null(value) && !identical(value, NA)
+    given[[alias[[from]]]] <- value
+  }
+  given
 }
 
 # Node coordinates as a two-column matrix in the order of the network's nodes.
@@ -156,7 +175,7 @@ looks_geographic <- function(xy) {
     diff(range(xy[, 2])) < 20
 }
 
-plot_network <- function(x, xy, shown, labels, ...) {
+plot_network <- function(x, xy, shown, labels, label_cex, ...) {
   net <- attr(x, "network")
   ends <- match(c(attr(x, "from"), attr(x, "to")), net$nodes)
   tail <- match(net$from, net$nodes)
@@ -200,13 +219,14 @@ plot_network <- function(x, xy, shown, labels, ...) {
 
   if (isTRUE(labels) || (is.na(labels) && length(net$nodes) <= 40)) {
     others <- setdiff(seq_along(net$nodes), ends)
-    graphics::text(xy[others, 1], xy[others, 2], net$nodes[others], pos = 3, cex = 0.65,
+    graphics::text(xy[others, 1], xy[others, 2], net$nodes[others], pos = 3, cex = label_cex,
                    col = "grey25", offset = 0.4, xpd = NA)
   }
   graphics::points(xy[ends, 1], xy[ends, 2], pch = c(21, 22), bg = c("#F2C14E", "#F2C14E"),
                    col = "black", cex = 2, lwd = 1.5)
   if (!isFALSE(labels))
-    graphics::text(xy[ends, 1], xy[ends, 2], net$nodes[ends], pos = c(3, 1), font = 2, cex = 0.8,
+    graphics::text(xy[ends, 1], xy[ends, 2], net$nodes[ends], pos = c(3, 1), font = 2,
+                   cex = label_cex * 1.25,
                    offset = 0.8, xpd = NA)
   if (length(x) == 0) {
     usr <- graphics::par("usr")

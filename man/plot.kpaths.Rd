@@ -11,6 +11,7 @@
   layout = NULL,
   nodes = NULL,
   labels = NA,
+  label_cex = 0.65,
   ...
 )
 }
@@ -32,11 +33,14 @@ the node names in its first other column.}
 networks of at most 40 nodes, and the names of the start and the end
 always.}
 
+\item{label_cex}{The size of the node names, relative to the default.}
+
 \item{...}{Passed on to \code{\link[graphics:plot.default]{graphics::plot()}}, which draws the frame: \code{main},
 \code{xlab}, \code{xlim}, \code{asp}, \code{axes} and the other arguments of the plot
 override the defaults given here. On the network plot, \code{col} and \code{lwd}
 are the colours (one per path, recycled) and the line width of the
-paths.}
+paths; igraph's names \code{edge.color}, \code{edge.width}, \code{vertex.label} and
+\code{vertex.label.cex} stand for \code{col}, \code{lwd}, \code{labels} and \code{label_cex}.}
 }
 \value{
 \code{x}, invisibly.

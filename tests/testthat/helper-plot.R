@@ -23,3 +23,16 @@ drawn_args <- function(what, arg, fun) {
   seen$values
 }
 legends_of <- function(fun) drawn_args("legend", "legend", fun)
+
+# The boxes (left, top, w, h) of the legends drawn while fun runs.
+legend_boxes <- function(fun) {
+  seen <- new.env()
+  seen$values <- list()
+  trace("legend", exit = bquote({
+    if (!identical(get0("plot", inherits = FALSE), FALSE))
+      assign("values", c(get("values", .(seen)), list(returnValue()$rect)), .(seen))
+  }), print = FALSE, where = asNamespace("graphics"))
+  on.exit(untrace("legend", where = asNamespace("graphics")))
+  on_device(fun)
+  seen$values
+}

@@ -117,6 +117,23 @@ test_that("plot() draws the network where its nodes are, with n paths and their 
   expect_error(plot(res, layout = layout[-1, ]), "one row per node", class = "kpaths_bad_argument")
 })
 
+test_that("the legend covers no end node; igraph's argument names are understood", {
+  arcs <- data.frame(from = c("s", "m", "s"), to = c("m", "t", "t"), weight = c(1, 1, 3))
+  res <- k_best_paths(arcs, "s", "t", k = 2)
+  # the ends in two opposite corners, a path node in the middle
+  for (where in list(data.frame(node = c("s", "m", "t"), x = c(10, 5, 0), y = c(10, 5, 0)),
+                     data.frame(node = c("s", "m", "t"), x = c(0, 5, 10), y = c(10, 5, 0)))) {
+    box <- legend_boxes(function() plot(res, nodes = where))[[1]]
+    inside <- where$x >= box$left & where$x <= box$left + box$w & where$y <= box$top &
+      where$y >= box$top - box$h
+    expect_false(any(inside[where$node %in% c("s", "t")]))
+  }
+  cols <- drawn_args("legend", "col", function() plot(res, nodes = where, edge.color = "red",
+                                                      vertex.label.cex = 2))
+  expect_identical(cols[[1]], c("red", "red"))
+  expect_silent(on_device(function() plot(res, nodes = where, vertex.label = NA)))
+})
+
 test_that("plot() of the costs takes main, has whole-number ranks; no paths give an empty frame", {
   roads <- data.frame(from = c("a", "a", "b"), to = c("b", "c", "c"), weight = c(1, 3, 1))
   res <- k_best_paths(roads, "a", "c", k = 2)
