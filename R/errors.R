@@ -22,6 +22,15 @@ failing_in <- function(call) {
   }
 }
 
+# The choice among choices that an argument names; the first when it is left
+# as all the choices, as match.arg() has it.
+one_of <- function(x, choices, what, fail) {
+  if (identical(x, choices)) return(choices[1])
+  if (!is.character(x) || length(x) != 1 || !(x %in% choices))
+    fail("'", what, "' must be one of ", paste0("\"", choices, "\"", collapse = ", "))
+  x
+}
+
 # Which kind of error a message of the native code reports. The native code
 # raises plain R errors, so their message is all there is to go by.
 native_error_class <- function(message) {

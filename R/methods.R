@@ -199,7 +199,7 @@ print.summary.kpaths <- function(x, ...) {
 #' @export
 as.data.frame.kpaths <- function(x, row.names = NULL, optional = FALSE, ...,
                                  by = c("arc", "path")) {
-  by <- match.arg(by)
+  by <- one_of(by, c("arc", "path"), "by", failing_in(sys.call()))
   if (by == "path") {
     out <- data.frame(rank = path_ranks(x), cost = x$cost, arcs = lengths(x$best.paths),
                       path = format(x, ...), stringsAsFactors = FALSE)

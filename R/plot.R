@@ -52,7 +52,7 @@ plot.kpaths <- function(x, type = c("auto", "network", "cost"), n = 5, layout = 
                         nodes = NULL, labels = NA, label_cex = 0.65, ...) {
   call <- sys.call()
   fail <- failing_in(call)
-  type <- match.arg(type)
+  type <- one_of(type, c("auto", "network", "cost"), "type", fail)
   if (!is.numeric(n) || length(n) != 1 || is.na(n) || n < 0)
     fail("'n' must be a number of paths, not negative")
   if (is.null(layout) && is.null(nodes)) layout <- attr(x, "network")$layout
