@@ -5,13 +5,21 @@ LIB := $(CURDIR)/.lib
 CMAKE_BUILD := $(CURDIR)/.cmake-build
 BENCH_BUILD := $(CURDIR)/.cmake-build/bench
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# The shared road networks, beside the repository or beside its worktree
+# folder; the tests and the vignette use them when they are there.
+KPATHS_ROAD_DATA ?= $(firstword $(wildcard $(CURDIR)/../shared/data/road $(CURDIR)/../../shared/data/road))
+ifneq ($(KPATHS_ROAD_DATA),)
+export KPATHS_ROAD_DATA
+endif
 
 .PHONY: all setup install test test-cpp test-r check demo bench docs clean
 
 all: install
 
+# What each target needs, from Debian's packages (see tools/setup.sh): the
+# demo only R and a compiler; the tests also CMake and GoogleTest.
 setup:
-	@bash tools/setup.sh
+	@bash tools/setup.sh demo
 
 # The package, built and installed into the project-local library .lib/.
 install: setup
@@ -21,21 +29,26 @@ install: setup
 
 # The C++ tests; one of them links a program against the installed library.
 test-cpp: install
+	@bash tools/setup.sh test
 	cmake -S tests/cpp -B $(CMAKE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKPATHS_INSTALLED_LIB=$(LIB)/kpaths/libs/kpaths.so
 	cmake --build $(CMAKE_BUILD) -j$(JOBS)
 	cd $(CMAKE_BUILD) && ctest --output-on-failure -j$(JOBS)
 
 test-r: install
+	@bash tools/setup.sh test
 	R_LIBS=$(LIB) $(RSCRIPT) tools/run-r-tests.R
 
 test: test-cpp test-r
 
-# R CMD check on the built tarball, never on the directory.
+# R CMD check --as-cran on the built tarball, never on the directory; offline,
+# so the checks that ask CRAN or a time server are off.
 check: setup
+	@bash tools/setup.sh check
 	@rm -rf .check && mkdir -p .check
 	cd .check && $(R) CMD build ..
-	cd .check && _R_CHECK_FORCE_SUGGESTS_=false R_LIBS=$(LIB) $(R) CMD check --no-manual kpaths_*.tar.gz
+	cd .check && _R_CHECK_FORCE_SUGGESTS_=false _R_CHECK_CRAN_INCOMING_REMOTE_=false \
+	  _R_CHECK_SYSTEM_CLOCK_=false R_LIBS=$(LIB) $(R) CMD check --as-cran --no-manual kpaths_*.tar.gz
 	@grep -E '^Status:' .check/kpaths.Rcheck/00check.log
 	@! grep -qE '^Status:.*(ERROR|WARNING)' .check/kpaths.Rcheck/00check.log
 
@@ -43,13 +56,14 @@ demo: install
 	R_LIBS=$(LIB) $(RSCRIPT) tools/demo.R
 
 bench: install
-	KPATHS_WITH_BENCH=1 bash tools/setup.sh
+	bash tools/setup.sh bench
 	cmake -S bench -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BENCH_BUILD) -j$(JOBS)
 	$(BENCH_BUILD)/kpaths_bench
 
 docs:
-	$(RSCRIPT) -e 'roxygen2::roxygenise()'
+	@bash tools/setup.sh docs
+	$(RSCRIPT) -e 'roxygen2::roxygenise(load_code = "source")'
 
 clean:
 	rm -rf $(LIB) $(CMAKE_BUILD) .check

@@ -31,19 +31,24 @@
 #' # three origins to one destination share one tree
 #' k_best_paths(g, c("a", "b", "c"), "d", k = 2)
 kpaths_graph <- function(graph, ..., weight = "weight", weights = NULL, directed = TRUE,
-                         nodes = NULL) {
+                         nodes = NULL, mode = c("out", "in", "all")) {
   call <- sys.call()
   fail <- failing_in(call)
   if (...length() > 0) fail("unknown arguments: ", paste(names(list(...)), collapse = ", "))
   if (!is.logical(directed) || length(directed) != 1 || is.na(directed))
     fail("'directed' must be TRUE or FALSE")
-  new_graph(arc_table(graph, weight, weights, directed, missing(directed), nodes, fail), call)
+  new_graph(read_graph(graph, weight, missing(weight), weights, directed, missing(directed), nodes,
+                       mode, missing(mode), fail), call)
 }
 
-# The graph object of an arc table, with its native graph made at once.
+# The graph object of an arc table, with its native graph made at once. It
+# keeps what results show of the input: row names, an igraph graph, and
+# whether mode = "in" turned the arcs round.
 new_graph <- function(arcs, call) {
   g <- structure(list(nodes = arcs$nodes, from = arcs$from, to = arcs$to, weight = arcs$weight,
-                      directed = arcs$directed, native = new.env(parent = emptyenv())),
+                      directed = arcs$directed, edge_names = arcs$edge_names,
+                      igraph = arcs$igraph, turned = isTRUE(arcs$turned),
+                      native = new.env(parent = emptyenv())),
                  class = "kpaths_graph")
   graph_pointer(g, call)
   g

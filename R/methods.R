@@ -1,25 +1,39 @@
-#' Show, tabulate and draw k best paths
+#' Show, tabulate, subset and summarise k best paths
 #'
-#' `print()` shows a compact table of the paths: rank, cost, number of arcs
-#' and the path as `"a -> b -> c"`, shortened in the middle for long paths.
-#' `as.data.frame()` gives one row per arc of every path. `length()` is the
-#' number of paths. `plot()` draws the network with the best paths over it
-#' when the igraph package is installed, and the cost of each path by rank
-#' otherwise.
+#' `print()` shows a table of the paths: rank, cost, number of arcs and the
+#' path as `"a -> b -> c"`. It fits the console width (`getOption("width")`):
+#' a long path wraps onto further lines under its row. Two different paths
+#' never read the same: paths that pass the same nodes over parallel arcs
+#' show their arcs' positions in the input, as `[edges 1 4 6]`.
 #'
-#' @param x A `"kpaths"` result of [k_best_paths()].
+#' `format()` gives each path's text as `print()` shows it, unwrapped.
+#' `as.data.frame()` gives one row per arc of every path, or with
+#' `by = "path"` the table that `print()` shows. `summary()` gives the number
+#' of paths, the range of their costs and of their lengths. `x[i]` is a
+#' `"kpaths"` result of the chosen paths, `length()` the number of paths.
+#'
+#' @param x,object A `"kpaths"` result of [k_best_paths()].
 #' @param n The number of paths to print.
 #' @param max_nodes Paths with more nodes are shortened to their first and
-#'   last few nodes.
+#'   last few nodes, with the number of nodes left out; a shortened text that
+#'   would read like another path's is shown in full instead.
+#' @param width The width to fit.
+#' @param i The paths to keep: positions, negative positions or a logical
+#'   vector, as for a vector.
+#' @param by For `as.data.frame()`: `"arc"` for one row per arc of every
+#'   path, `"path"` for one row per path.
 #' @param row.names,optional Not used; for compatibility with the generic.
-#' @param type For `plot()`: `"network"` (needs igraph), `"cost"`, or
-#'   `"auto"` for the network when igraph is installed.
-#' @param ... Passed on to [graphics::plot()] (cost plot) or to igraph's
-#'   plot (network plot); ignored by the other methods.
+#' @param ... Not used by these methods.
 #'
-#' @return `print()` and `plot()` return `x` invisibly; `as.data.frame()` a
-#'   data frame with the columns `path`, `step`, `from`, `to`, `weight` and
-#'   `edge` (the arc's position in the input); `length()` an integer.
+#' @return `print()` returns `x` invisibly. `format()`: a character vector,
+#'   one text per path. `as.data.frame()` with `by = "arc"`: the columns
+#'   `path`, `step`, `from`, `to`, `weight` and `edge` (the arc's position in
+#'   the input), and `edge_name` (the row name of the arc's row) when the
+#'   input data frame had row names other than `1..n`; with `by = "path"`:
+#'   `rank`, `cost`, `arcs` and `path`. `summary()`: a list of class
+#'   `"summary.kpaths"` with `count`, `cost` (lowest and highest), `arcs` (a
+#'   summary of the number of arcs per path) and `nodes` (the number of
+#'   distinct nodes on any path). `length()`: an integer.
 #' @name kpaths-methods
 #' @examples
 #' roads <- data.frame(from = c("a", "a", "b", "c", "b"),
@@ -27,34 +41,141 @@
 #'                     weight = c(1, 4, 2, 1, 5))
 #' res <- k_best_paths(roads, "a", "d", k = 3)
 #' print(res)
-#' length(res)
+#' summary(res)
+#' res[2:3]
+#' format(res)
 #' as.data.frame(res)
-#' plot(res, type = "cost")
-#' if (requireNamespace("igraph", quietly = TRUE)) plot(res)
+#' as.data.frame(res, by = "path")
 NULL
+
+# The rank of each path: its own rank when the result carries one (a result
+# of several pairs ranks within each pair), else its position.
+path_ranks <- function(x) {
+  rank <- unclass(x)$rank
+  if (is.null(rank)) seq_len(length(x)) else rank
+}
 
 #' @rdname kpaths-methods
 #' @export
-print.kpaths <- function(x, n = 10, max_nodes = 8, ...) {
+format.kpaths <- function(x, max_nodes = Inf, ...) path_texts(x, seq_len(length(x)), max_nodes)
+
+# The texts of the paths at the positions which. Two texts can only be equal
+# for paths with as many nodes, so only those paths are compared with them:
+# printing the first few of many paths stays cheap.
+path_texts <- function(x, which, max_nodes) {
+  x <- unclass(x)
+  count <- lengths(x$nodes)
+  peers <- which(count %in% count[which])
+  nodes <- x$nodes[peers]
+  full <- vapply(nodes, paste, "", collapse = " -> ")
+  # Paths over the same nodes differ in their arcs (parallel arcs): name them.
+  same <- full %in% full[duplicated(full)]
+  tag <- character(length(peers))
+  tag[same] <- vapply(x$edges[peers][same],
+                      function(e) paste0(" [edges ", paste(e, collapse = " "), "]"), "")
+  text <- paste0(full, tag)
+  if (is.finite(max_nodes)) {
+    long <- lengths(nodes) > max(max_nodes, 3)
+    short <- text
+    short[long] <- paste0(vapply(nodes[long], elide, "", max_nodes = max(max_nodes, 3)), tag[long])
+    # A shortened text that stands for more than one path says too little.
+    clash <- short %in% short[duplicated(short)] & long
+    short[clash] <- text[clash]
+    text <- short
+  }
+  text[match(which, peers)]
+}
+
+elide <- function(v, max_nodes) {
+  head_n <- ceiling((max_nodes - 1) / 2)
+  tail_n <- max_nodes - 1 - head_n
+  left_out <- length(v) - head_n - tail_n
+  paste(c(v[seq_len(head_n)], sprintf("... %d more", left_out),
+          v[(length(v) - tail_n + 1):length(v)]), collapse = " -> ")
+}
+
+# Breaks a path text into lines of at most width characters, between nodes;
+# every line after the first starts with "-> ".
+wrap_path <- function(text, width) {
+  parts <- strsplit(text, " -> ", fixed = TRUE)[[1]]
+  if (length(parts) <= 1) return(text)
+  lines <- character(0)
+  line <- parts[1]
+  for (p in parts[-1]) {
+    if (nchar(line) + 4 + nchar(p) > width && nchar(line) > 3) {
+      lines <- c(lines, line)
+      line <- paste0("-> ", p)
+    } else {
+      line <- paste0(line, " -> ", p)
+    }
+  }
+  c(lines, line)
+}
+
+header_line <- function(x) {
   count <- length(x)
-  cat(sprintf("<kpaths> %d %s from \"%s\" to \"%s\" (%s graph)\n", count,
-              if (count == 1) "path" else "paths", attr(x, "from"), attr(x, "to"),
-              if (isTRUE(attr(x, "directed"))) "directed" else "undirected"))
+  from <- attr(x, "from")
+  graph <- if (isTRUE(attr(x, "directed"))) "directed" else "undirected"
+  if (length(from) > 1)
+    return(sprintf("<kpaths> %d %s of %d pairs (%s graph)", count,
+                   if (count == 1) "path" else "paths", length(from), graph))
+  sprintf("<kpaths> %d %s from \"%s\" to \"%s\" (%s graph)", count,
+          if (count == 1) "path" else "paths", from, attr(x, "to"), graph)
+}
+
+# The pair of each path: its own when the result carries them, else 1.
+path_pairs <- function(x) {
+  pair <- unclass(x)$pair
+  if (is.null(pair)) rep(1L, length(x)) else pair
+}
+
+#' @rdname kpaths-methods
+#' @export
+print.kpaths <- function(x, n = 10, max_nodes = Inf, width = getOption("width"), ...) {
+  count <- length(x)
+  cat(strwrap(header_line(x), width = width, exdent = 2), sep = "\n")
   if (count == 0) return(invisible(x))
   shown <- seq_len(min(n, count))
-  route <- vapply(x$nodes[shown], function(v) {
-    if (length(v) > max_nodes) {
-      head_n <- ceiling((max_nodes - 1) / 2)
-      v <- c(v[seq_len(head_n)], "...", v[(length(v) - (max_nodes - 2 - head_n)):length(v)])
+  pairs <- path_pairs(x)
+  # Several pairs: the paths of each under a line that names its ends.
+  if (length(attr(x, "from")) > 1) {
+    for (p in unique(pairs[shown])) {
+      mine <- which(pairs == p)
+      cat(sprintf("pair %d: \"%s\" to \"%s\", %d %s\n", p, attr(x, "from")[p], attr(x, "to")[p],
+                  length(mine), if (length(mine) == 1) "path" else "paths"))
+      print_table(x, intersect(shown, mine), max_nodes, width)
     }
-    paste(v, collapse = " -> ")
-  }, "")
-  table <- data.frame(rank = shown, cost = format(x$cost[shown]),
-                      arcs = lengths(x$best.paths)[shown], path = route,
-                      check.names = FALSE, stringsAsFactors = FALSE)
-  print(table, row.names = FALSE, right = TRUE)
+  } else {
+    print_table(x, shown, max_nodes, width)
+  }
   if (count > length(shown)) cat(sprintf("... and %d more paths\n", count - length(shown)))
   invisible(x)
+}
+
+# The table of the paths at the positions shown.
+print_table <- function(x, shown, max_nodes, width) {
+  table <- data.frame(rank = path_ranks(x)[shown], cost = x$cost[shown],
+                      arcs = lengths(x$best.paths)[shown],
+                      path = path_texts(x, shown, max_nodes), stringsAsFactors = FALSE)
+  cols <- list(rank = format(table$rank), cost = format(table$cost), arcs = format(table$arcs))
+  cols <- Map(function(v, name) formatC(c(name, v), width = max(nchar(c(name, v)))),
+              cols, names(cols))
+  left <- do.call(paste, unname(cols))
+  offset <- nchar(left[1]) + 1
+  # With little room beside the columns, paths go on lines of their own.
+  beside <- width - offset >= 30
+  path_width <- if (beside) width - offset else width - 4
+  cat(left[1], " path\n", sep = "")
+  for (r in seq_along(shown)) {
+    lines <- wrap_path(table$path[r], path_width)
+    if (beside) {
+      cat(left[r + 1], " ", lines[1], "\n", sep = "")
+      rest <- lines[-1]
+      if (length(rest)) cat(paste0(strrep(" ", offset), rest, "\n"), sep = "")
+    } else {
+      cat(left[r + 1], "\n", paste0("    ", lines, "\n"), sep = "")
+    }
+  }
 }
 
 #' @rdname kpaths-methods
@@ -63,81 +184,85 @@ length.kpaths <- function(x) length(unclass(x)$best.paths)
 
 #' @rdname kpaths-methods
 #' @export
-as.data.frame.kpaths <- function(x, row.names = NULL, optional = FALSE, ...) {
+`[.kpaths` <- function(x, i) {
+  if (missing(i)) return(x)
+  keep <- seq_len(length(x))[i]
+  if (anyNA(keep))
+    stop(kpaths_error(sprintf("the result has %d paths; 'i' asks for others", length(x)),
+                      "kpaths_bad_argument", sys.call()))
+  # Every field holds one entry per path, whatever fields a result has.
+  out <- lapply(unclass(x), `[`, keep)
+  attributes(out) <- attributes(x)
+  out
+}
+
+#' @rdname kpaths-methods
+#' @export
+summary.kpaths <- function(object, ...) {
+  arcs <- lengths(object$best.paths)
+  structure(
+    list(count = length(object),
+         cost = if (length(object)) range(object$cost) else c(NA_real_, NA_real_),
+         arcs = summary(arcs),
+         nodes = length(unique(unlist(object$nodes, use.names = FALSE)))),
+    class = "summary.kpaths", header = header_line(object))
+}
+
+#' @export
+#' @noRd
+print.summary.kpaths <- function(x, ...) {
+  cat(attr(x, "header"), "\n", sep = "")
+  if (x$count > 0) {
+    cat(sprintf("cost:  %s to %s\n", format(x$cost[1]), format(x$cost[2])))
+    cat(sprintf("arcs per path:  %s to %s (median %s)\n", format(x$arcs[["Min."]]),
+                format(x$arcs[["Max."]]), format(x$arcs[["Median"]])))
+    cat(sprintf("distinct nodes on the paths:  %d\n", x$nodes))
+  }
+  invisible(x)
+}
+
+#' @rdname kpaths-methods
+#' @export
+as.data.frame.kpaths <- function(x, row.names = NULL, optional = FALSE, ...,
+                                 by = c("arc", "path")) {
+  by <- one_of(by, c("arc", "path"), "by", failing_in(sys.call()))
+  if (by == "path") {
+    out <- data.frame(rank = path_ranks(x), cost = x$cost, arcs = lengths(x$best.paths),
+                      path = format(x, ...), stringsAsFactors = FALSE)
+    return(cbind(pair_columns(x, path_pairs(x)), out))
+  }
+  network <- attr(x, "network")
   x <- unclass(x)
   steps <- lengths(x$best.paths)
   node_seq <- unlist(x$nodes, use.names = FALSE)
   last <- cumsum(steps + 1)
   first <- last - steps
-  data.frame(path = rep.int(seq_along(steps), steps),
-             step = sequence(steps),
-             from = node_seq[-last],
-             to = node_seq[-first],
-             weight = unlist(x$path.weights, use.names = FALSE),
-             edge = unlist(x$edges, use.names = FALSE),
+  edge <- unlist(x$edges, use.names = FALSE)
+  out <- data.frame(path = rep.int(seq_along(steps), steps),
+                    step = sequence(steps),
+                    from = node_seq[-last],
+                    to = node_seq[-first],
+                    weight = unlist(x$path.weights, use.names = FALSE),
+                    edge = edge,
+                    stringsAsFactors = FALSE)
+  if (!is.null(network$edge_names)) out$edge_name <- network$edge_names[edge]
+  pair <- if (is.null(x$pair)) rep(1L, length(steps)) else x$pair
+  rank <- if (is.null(x$rank)) seq_along(steps) else x$rank
+  front <- pair_columns(x, rep.int(pair, steps))
+  front$rank <- rep.int(rank, steps)
+  cbind(front, out)
+}
+
+# The pair of each row with its origin and destination.
+pair_columns <- function(x, pair) {
+  data.frame(pair = pair, origin = attr(x, "from")[pair], destination = attr(x, "to")[pair],
              stringsAsFactors = FALSE)
 }
 
 #' @rdname kpaths-methods
-#' @export
-plot.kpaths <- function(x, type = c("auto", "network", "cost"), ...) {
-  type <- match.arg(type)
-  has_igraph <- requireNamespace("igraph", quietly = TRUE)
-  if (type == "network" && !has_igraph)
-    stop("the network plot needs the igraph package; use type = \"cost\"")
-  if (type == "auto") type <- if (has_igraph && length(x) > 0) "network" else "cost"
-  if (type == "cost") plot_costs(x, ...) else plot_network(x, ...)
-  invisible(x)
-}
-
-path_colours <- function(count) grDevices::hcl.colors(max(count, 1), "Dark 3")[seq_len(count)]
-
-plot_costs <- function(x, ...) {
-  cost <- x$cost
-  graphics::plot(seq_along(cost), cost, type = "b", pch = 19, col = "#3B6FB6",
-                 xlab = "rank", ylab = "cost",
-                 main = sprintf("The %d best paths from %s to %s", length(cost),
-                                attr(x, "from"), attr(x, "to")), ...)
-}
-
-# The network, or the part of it around the paths when it is large, with
-# each of the best few paths drawn over it in its own colour. A path's arcs
-# are drawn as extra curved copies, so paths that share roads stay visible.
-plot_network <- function(x, shown = 5, ...) {
-  net <- attr(x, "network")
-  net$from <- net$nodes[net$from]
-  net$to <- net$nodes[net$to]
-  shown <- min(shown, length(x))
-  on_paths <- unique(unlist(x$nodes[seq_len(shown)], use.names = FALSE))
-  small <- length(net$nodes) <= 300
-  keep_arc <- if (small) rep(TRUE, length(net$from)) else net$from %in% on_paths & net$to %in% on_paths
-  keep_nodes <- if (small) net$nodes else on_paths
-  directed <- isTRUE(attr(x, "directed"))
-  base <- igraph::graph_from_data_frame(
-    data.frame(from = net$from[keep_arc], to = net$to[keep_arc]),
-    directed = directed, vertices = data.frame(name = keep_nodes))
-  set.seed(1)  # the same picture for the same result
-  layout <- igraph::layout_nicely(base)
-
-  palette <- path_colours(shown)
-  steps <- as.data.frame(x)
-  steps <- steps[steps$path <= shown, ]
-  g <- igraph::add_edges(base, rbind(steps$from, steps$to))
-  base_count <- igraph::ecount(base)
-  rank <- c(rep(NA, base_count), steps$path)
-  ends <- c(attr(x, "from"), attr(x, "to"))
-  vname <- igraph::V(g)$name
-  igraph::plot.igraph(
-    g, layout = layout,
-    edge.color = ifelse(is.na(rank), "grey80", palette[rank]),
-    edge.width = ifelse(is.na(rank), 1, 3),
-    edge.curved = igraph::curve_multiple(g, start = 0.25),
-    edge.arrow.size = ifelse(is.na(rank), 0.2, 0.4), edge.arrow.mode = if (directed) 2 else 0,
-    vertex.size = ifelse(vname %in% ends, 8, 4),
-    vertex.color = ifelse(vname %in% ends, "#F2C14E", "white"), vertex.frame.color = "grey40",
-    vertex.label = vname, vertex.label.cex = 0.7, vertex.label.color = "black",
-    vertex.label.dist = 1, vertex.label.degree = -pi / 2,
-    main = sprintf("Best paths from %s to %s", ends[1], ends[2]), ...)
-  graphics::legend("bottomleft", bty = "n", lwd = 3, col = palette, cex = 0.8,
-                   legend = sprintf("%d: cost %s", seq_len(shown), format(x$cost[seq_len(shown)])))
+#' @details `as_tibble()` (with the tibble package installed) gives the data
+#'   frame of `as.data.frame()` as a tibble.
+#' @exportS3Method tibble::as_tibble
+as_tibble.kpaths <- function(x, ...) {
+  tibble::as_tibble(as.data.frame(x, ...))
 }

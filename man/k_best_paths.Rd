@@ -15,33 +15,48 @@ k_best_paths(
   directed = TRUE,
   nodes = NULL,
   max_cost = Inf,
-  simple = FALSE
+  simple = FALSE,
+  mode = c("out", "in", "all"),
+  threads = getOption("kpaths.threads", 1L),
+  progress = TRUE
 )
 }
 \arguments{
 \item{graph}{The graph, in one of three forms:
 \itemize{
-\item a data frame of arcs: the first two columns are the ends of each arc
-(of any type, used as names through \code{as.character()}), and the weights
-come from the column named by \code{weight}. \strong{Without such a column every
-arc weighs 1.}
+\item a data frame of arcs. The ends of each arc are its columns \code{from} and
+\code{to} when it has both, else its columns \code{from_id} and \code{to_id}, else its
+first two columns; they may be of any type and are used as names
+through \code{as.character()}. The weights come from the column named by
+\code{weight} (or from \code{weights}).
 \item a character vector of \code{"a~b"} labels, one per arc, with the numeric
 \code{weights} of the same length;
-\item an igraph graph (when the igraph package is installed): its vertex names
-(or \verb{1..n} when it has none), its \code{weight} edge attribute (or 1 for
-every edge) and its own directedness.
+\item an igraph graph (when the igraph package is installed; tidygraph and
+sfnetworks graphs are igraph graphs too): its vertex names (or \verb{1..n}
+when it has none), its edge attribute named by \code{weight} (every edge
+weighs 1 when it has no \code{weight} attribute and \code{weight} was not given)
+and its own directedness;
+\item a graph made once by \code{\link[=kpaths_graph]{kpaths_graph()}}, for many queries.
 }}
 
-\item{from, to}{The names of the start and the end node.}
+\item{from, to}{The start and the end node: a node name; for an igraph
+graph also a vertex id or a \code{V(graph)} selection. Either may be a
+vector: they are recycled to a common length, as \code{\link[=mapply]{mapply()}} does, and
+each pair gets its own \code{k} paths.}
 
 \item{k}{The number of paths wanted: a positive whole number, or \code{Inf} for
 all paths within \code{max_cost}.}
 
 \item{...}{Not used; an error names any argument given here.}
 
-\item{weight}{For a data frame, the name of its weight column.}
+\item{weight}{The name of the weight column of a data frame, or of the
+weight edge attribute of an igraph graph. A data frame without that
+column is an error; \code{weight = NULL} gives every arc the weight 1.}
 
-\item{weights}{For a vector of labels, the weight of each label.}
+\item{weights}{The weights themselves, one per arc (per row of a data
+frame, per label, per igraph edge, in their order). They win over any
+column or attribute. \code{weights = NA} gives every arc the weight 1, as in
+igraph.}
 
 \item{directed}{Whether arcs go only from their first node to their second.
 With \code{FALSE}, every arc can also be used the other way. Taken from the
@@ -60,6 +75,18 @@ twice (so no arc, edge or cycle either). They are finitely many, so
 \code{k = Inf} needs no \code{max_cost} and lists every simple path (interruptibly).
 A self-loop is never on a simple path, and \code{from == to} gives only the
 path without arcs.}
+
+\item{mode}{As in igraph, for a directed graph: \code{"out"} follows arcs in
+their direction, \code{"in"} against it (the paths still lead from \code{from} to
+\code{to}), \code{"all"} both ways, as \code{directed = FALSE} does.}
+
+\item{threads}{The number of threads on which pairs of different end
+nodes are answered (option \code{kpaths.threads}, 1 by default). The result
+is the same with any number.}
+
+\item{progress}{Whether a long query in an interactive session shows a
+progress bar (base R's \code{\link[utils:txtProgressBar]{utils::txtProgressBar()}}, shown after a second).
+Never shown in non-interactive runs.}
 }
 \value{
 An object of class \code{"kpaths"}: a list of
@@ -73,11 +100,19 @@ the order they are travelled;}
 input: rows of the data frame, positions of the labels, or igraph
 edge ids. An arc used against its direction in an undirected graph
 has the position of its edge. Parallel arcs and repeated labels are
-told apart here.}
+told apart here;}
+\item{\code{pair}}{for each path, the position of its pair among the
+recycled \code{from} and \code{to}: paths are grouped by pair, in the order of
+the pairs;}
+\item{\code{rank}}{for each path, its rank within its pair.}
+\item{\code{vpaths}, \code{epaths}}{for an igraph graph only: for each path its
+vertices and its edges as igraph vertex and edge sequences of the
+graph, as igraph's \code{k_shortest_paths()} returns them.}
 }
-It has \link[=print.kpaths]{print()}, \link[=plot.kpaths]{plot()},
-\link[=as.data.frame.kpaths]{as.data.frame()} and \code{length()} (the number of
-paths) methods.
+It has \link[=print.kpaths]{print()}, \link[=summary.kpaths]{summary()},
+\link[=format.kpaths]{format()}, \link[=plot.kpaths]{plot()},
+\link[=as.data.frame.kpaths]{as.data.frame()}, \code{length()} (the number of
+paths) and \code{[} (a result of the chosen paths) methods.
 }
 \description{
 Finds the \code{k} cheapest paths from \code{from} to \code{to}, cheapest first. Paths are
@@ -92,12 +127,38 @@ label-correcting method, and a cycle of negative total weight on the way
 from \code{from} to \code{to} is an error that names one of its arcs, since no
 cheapest path exists. NA and NaN weights are errors.
 
+Doubles at the ends of their range: an arc of weight \code{Inf} is on no path
+(it cannot be travelled), and a path whose cost would exceed the largest
+double (about 1.8e308) is not returned. A path is returned when the sum
+of its weights, in travel order, is at most \code{max_cost}. Costs that fall
+below the range of doubles are an error, like a negative cycle.
+
 With \code{simple = TRUE}, paths of equal cost come in an order fixed by the
-graph and its arc order alone. Where the nodes between \code{from} and \code{to}
-hold no cycle, the simple paths are the walks, and both modes give the
-same paths in the same order. Otherwise the paths come from spur searches
-guided by the distances to \code{to}, many times faster than Yen's method;
-arcs of infinite weight are then left out.
+graph and its arc order alone: by cost, then in the order the search
+makes them (the deviations of each path found, in travel order). Where
+the nodes between \code{from} and \code{to} hold no cycle, the simple paths are
+the walks, and both modes give the same paths in the same order.
+Otherwise the paths come from spur searches guided by the distances to
+\code{to}, many times faster than Yen's method.
+
+In an undirected graph an arc from a node to itself is one arc: its two
+directions are the same walk.
+
+The size of a result is bounded: when the paths found would hold more
+than \code{getOption("kpaths.max_result_arcs", 1e8)} arcs in all, the query
+ends with an error that says so, before memory runs out. Raise the
+option for larger results.
+
+Many pairs: pairs with the same end node share its shortest-path tree and
+its sidetrack heaps, so many origins to one destination cost about one
+query plus one search per origin. An error in one pair ends the call
+with that pair's error.
+
+Errors are conditions of class \code{"kpaths_error"} and of one class that
+names the kind of error, so that they can be caught by kind with
+\code{\link[=tryCatch]{tryCatch()}}: \code{kpaths_bad_argument}, \code{kpaths_bad_graph},
+\code{kpaths_bad_weight}, \code{kpaths_unknown_node}, \code{kpaths_negative_cycle},
+\code{kpaths_infinite_paths}, \code{kpaths_too_large}, \code{kpaths_missing_package}.
 }
 \examples{
 roads <- data.frame(
@@ -107,11 +168,11 @@ roads <- data.frame(
 routes <- k_best_paths(roads, "home", "school", k = 3, weight = "minutes")
 routes
 routes$cost
+summary(routes)
 as.data.frame(routes)
 
-# Only the routes that pass no junction twice: all of them
-k_best_paths(roads, "home", "school", k = Inf, weight = "minutes", directed = FALSE,
-             simple = TRUE)
+# Every arc weighs 1
+k_best_paths(roads, "home", "school", k = 2, weight = NULL)
 
 # Labels with weights, undirected, every path up to a cost bound
 k_best_paths(c("a~b", "b~c", "a~c"), "a", "c", k = Inf, weights = c(1, 1, 3),
@@ -120,10 +181,16 @@ k_best_paths(c("a~b", "b~c", "a~c"), "a", "c", k = Inf, weights = c(1, 1, 3),
 # Negative weights on an acyclic graph
 k_best_paths(c("s~a", "a~t", "s~t"), "s", "t", k = 2, weights = c(2, -3, 0))
 
+# Errors can be caught by their class
+tryCatch(k_best_paths(roads, "home", "shool", weight = "minutes"),
+         kpaths_unknown_node = function(e) conditionMessage(e))
+
 if (requireNamespace("igraph", quietly = TRUE)) {
   g <- igraph::make_ring(6)
   igraph::E(g)$weight <- c(1, 2, 1, 2, 1, 2)
-  k_best_paths(g, 1, 4, k = 2)
+  res <- k_best_paths(g, 1, 4, k = 2)
+  res
+  res$epaths
 }
 }
 \seealso{

@@ -2,48 +2,83 @@
 % Please edit documentation in R/methods.R
 \name{kpaths-methods}
 \alias{kpaths-methods}
+\alias{format.kpaths}
 \alias{print.kpaths}
 \alias{length.kpaths}
+\alias{[.kpaths}
+\alias{summary.kpaths}
 \alias{as.data.frame.kpaths}
-\alias{plot.kpaths}
-\title{Show, tabulate and draw k best paths}
+\alias{as_tibble.kpaths}
+\title{Show, tabulate, subset and summarise k best paths}
 \usage{
-\method{print}{kpaths}(x, n = 10, max_nodes = 8, ...)
+\method{format}{kpaths}(x, max_nodes = Inf, ...)
+
+\method{print}{kpaths}(x, n = 10, max_nodes = Inf, width = getOption("width"), ...)
 
 \method{length}{kpaths}(x)
 
-\method{as.data.frame}{kpaths}(x, row.names = NULL, optional = FALSE, ...)
+\method{[}{kpaths}(x, i)
 
-\method{plot}{kpaths}(x, type = c("auto", "network", "cost"), ...)
+\method{summary}{kpaths}(object, ...)
+
+\method{as.data.frame}{kpaths}(
+  x,
+  row.names = NULL,
+  optional = FALSE,
+  ...,
+  by = c("arc", "path")
+)
+
+as_tibble.kpaths(x, ...)
 }
 \arguments{
-\item{x}{A \code{"kpaths"} result of \code{\link[=k_best_paths]{k_best_paths()}}.}
+\item{x, object}{A \code{"kpaths"} result of \code{\link[=k_best_paths]{k_best_paths()}}.}
+
+\item{max_nodes}{Paths with more nodes are shortened to their first and
+last few nodes, with the number of nodes left out; a shortened text that
+would read like another path's is shown in full instead.}
+
+\item{...}{Not used by these methods.}
 
 \item{n}{The number of paths to print.}
 
-\item{max_nodes}{Paths with more nodes are shortened to their first and
-last few nodes.}
+\item{width}{The width to fit.}
 
-\item{...}{Passed on to \code{\link[graphics:plot.default]{graphics::plot()}} (cost plot) or to igraph's
-plot (network plot); ignored by the other methods.}
+\item{i}{The paths to keep: positions, negative positions or a logical
+vector, as for a vector.}
 
 \item{row.names, optional}{Not used; for compatibility with the generic.}
 
-\item{type}{For \code{plot()}: \code{"network"} (needs igraph), \code{"cost"}, or
-\code{"auto"} for the network when igraph is installed.}
+\item{by}{For \code{as.data.frame()}: \code{"arc"} for one row per arc of every
+path, \code{"path"} for one row per path.}
 }
 \value{
-\code{print()} and \code{plot()} return \code{x} invisibly; \code{as.data.frame()} a
-data frame with the columns \code{path}, \code{step}, \code{from}, \code{to}, \code{weight} and
-\code{edge} (the arc's position in the input); \code{length()} an integer.
+\code{print()} returns \code{x} invisibly. \code{format()}: a character vector,
+one text per path. \code{as.data.frame()} with \code{by = "arc"}: the columns
+\code{path}, \code{step}, \code{from}, \code{to}, \code{weight} and \code{edge} (the arc's position in
+the input), and \code{edge_name} (the row name of the arc's row) when the
+input data frame had row names other than \verb{1..n}; with \code{by = "path"}:
+\code{rank}, \code{cost}, \code{arcs} and \code{path}. \code{summary()}: a list of class
+\code{"summary.kpaths"} with \code{count}, \code{cost} (lowest and highest), \code{arcs} (a
+summary of the number of arcs per path) and \code{nodes} (the number of
+distinct nodes on any path). \code{length()}: an integer.
 }
 \description{
-\code{print()} shows a compact table of the paths: rank, cost, number of arcs
-and the path as \code{"a -> b -> c"}, shortened in the middle for long paths.
-\code{as.data.frame()} gives one row per arc of every path. \code{length()} is the
-number of paths. \code{plot()} draws the network with the best paths over it
-when the igraph package is installed, and the cost of each path by rank
-otherwise.
+\code{print()} shows a table of the paths: rank, cost, number of arcs and the
+path as \code{"a -> b -> c"}. It fits the console width (\code{getOption("width")}):
+a long path wraps onto further lines under its row. Two different paths
+never read the same: paths that pass the same nodes over parallel arcs
+show their arcs' positions in the input, as \verb{[edges 1 4 6]}.
+}
+\details{
+\code{format()} gives each path's text as \code{print()} shows it, unwrapped.
+\code{as.data.frame()} gives one row per arc of every path, or with
+\code{by = "path"} the table that \code{print()} shows. \code{summary()} gives the number
+of paths, the range of their costs and of their lengths. \code{x[i]} is a
+\code{"kpaths"} result of the chosen paths, \code{length()} the number of paths.
+
+\code{as_tibble()} (with the tibble package installed) gives the data
+frame of \code{as.data.frame()} as a tibble.
 }
 \examples{
 roads <- data.frame(from = c("a", "a", "b", "c", "b"),
@@ -51,8 +86,9 @@ roads <- data.frame(from = c("a", "a", "b", "c", "b"),
                     weight = c(1, 4, 2, 1, 5))
 res <- k_best_paths(roads, "a", "d", k = 3)
 print(res)
-length(res)
+summary(res)
+res[2:3]
+format(res)
 as.data.frame(res)
-plot(res, type = "cost")
-if (requireNamespace("igraph", quietly = TRUE)) plot(res)
+as.data.frame(res, by = "path")
 }

@@ -22,7 +22,13 @@ such as the orders in which a set of events can happen.
 The low-level entry point is also available as
 \code{.Call("bozghale", nodeNames, nodeCount, edgeLabels, edgeWeights, edgeCount, directed, fromNode, toNode, k, PACKAGE = "kpaths")}: it returns the list
 \code{"best.paths"} (the labels of each path) and \code{"path.weights"} (the weights
-of each path's arcs).
+of each path's arcs). It keeps its own rules where \code{\link[=k_best_paths]{k_best_paths()}} has
+others: in an undirected graph (\code{directed = 0}) a label from a node to
+itself is two arcs, one each way, so every walk over it comes back twice;
+an arc of weight \code{Inf} can be on a returned path, whose cost is then
+infinite; a name that is not among the node names stands for the first
+node, with a warning. The size of its result is bounded by the option
+\code{kpaths.max_result_arcs} like that of \code{\link[=k_best_paths]{k_best_paths()}}.
 }
 \author{
 \strong{Maintainer}: kpaths developers \email{kpaths-developers@users.noreply.example.org}

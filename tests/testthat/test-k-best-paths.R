@@ -27,9 +27,10 @@ test_that("a data frame gives costs, labels, nodes and the input rows of each pa
   expect_length(res, 4)
 })
 
-test_that("a data frame without the weight column weighs every arc 1, of any column type", {
+test_that("weight = NULL weighs every arc 1, with ends of any column type", {
   arcs <- data.frame(u = c(1, 2, 1), v = factor(c("2", "3", "3")))
-  res <- k_best_paths(arcs, 1, "3", k = 5)
+  expect_error(k_best_paths(arcs, 1, "3", k = 5), class = "kpaths_bad_weight")
+  res <- k_best_paths(arcs, 1, "3", k = 5, weight = NULL)
   expect_equal(res$cost, c(1, 2))
   expect_identical(res$nodes, list(c("1", "3"), c("1", "2", "3")))
   expect_identical(res$edges, list(3L, c(1L, 2L)))
@@ -62,7 +63,7 @@ test_that("undirected arcs used backwards keep their position and turn their lab
 })
 
 test_that("'nodes' adds nodes without arcs; a node without a path gives no paths", {
-  res <- k_best_paths(roads[, 1:2], "a", "lonely", nodes = "lonely")
+  res <- k_best_paths(roads[, 1:2], "a", "lonely", nodes = "lonely", weight = NULL)
   expect_length(res, 0)
   expect_identical(res$best.paths, list())
   expect_identical(res$cost, numeric(0))
@@ -79,7 +80,7 @@ test_that("an igraph graph brings its names, weights and directedness", {
   igraph::E(g)$weight <- roads$minutes
   res <- k_best_paths(g, "a", "d", k = 4)
   ref <- k_best_paths(roads, "a", "d", k = 4, weight = "minutes")
-  expect_identical(unclass(res)[names(res)], unclass(ref)[names(ref)])
+  expect_identical(unclass(res)[names(ref)], unclass(ref)[names(ref)])
 
   ring <- igraph::make_ring(5)  # no names, no weights, undirected
   res <- k_best_paths(ring, 1, 3, k = 3)
@@ -133,7 +134,7 @@ test_that("bad arguments are R errors that name the argument", {
     list(args = list(max_cost = NA_real_), error = "'max_cost' must be a single number"),
     list(args = list(directed = NA), error = "'directed' must be TRUE or FALSE"),
     list(args = list(weight = 3), error = "'weight' must be the name of a column"),
-    list(args = list(weights = 1), error = "'weights' is for a vector of labels"),
+    list(args = list(weights = 1), error = "'weights' must have one weight per arc: 6, not 1"),
     list(args = list(extra = 1), error = "unknown arguments: extra"),
     list(args = list(graph = transform(roads, minutes = as.character(minutes))),
          error = "column 'minutes' must be numeric"),
@@ -167,19 +168,23 @@ test_that("print() shows rank, cost, arcs and a shortened path", {
   out <- capture.output(print(res))
   expect_match(out[1], "4 paths from \"a\" to \"d\" \\(directed graph\\)")
   expect_match(out[2], "rank +cost +arcs +path")
-  expect_match(out[3], "1 +4 +3 +a -> b -> c -> d$")
+  # the two paths over the parallel arcs b -> c show which arcs they take
+  expect_match(out[3], "1 +4 +3 +a -> b -> c -> d \\[edges 1 4 6\\]$")
+  expect_match(out[5], "3 +6 +2 +a -> c -> d$")
   long <- k_best_paths(roads, "a", "d", k = 40, weight = "minutes")
   out <- capture.output(print(long, n = 3, max_nodes = 5))
   expect_length(out, 2 + 3 + 1)
   expect_match(out[6], "\\.\\.\\. and 37 more paths")
   longest <- capture.output(print(long, n = 40, max_nodes = 5))
-  expect_true(any(grepl("a -> b -> \\.\\.\\. -> c -> d$", longest)))
+  expect_true(any(grepl("a -> b -> \\.\\.\\. 3 more -> c -> d$", longest)))
 })
 
 test_that("as.data.frame() gives one row per arc of every path", {
   res <- k_best_paths(roads, "a", "d", k = 3, weight = "minutes")
   df <- as.data.frame(res)
-  expect_named(df, c("path", "step", "from", "to", "weight", "edge"))
+  expect_named(df, c("pair", "origin", "destination", "rank", "path", "step", "from", "to",
+                     "weight", "edge"))
+  expect_identical(unique(df$origin), "a")
   expect_identical(nrow(df), sum(lengths(res$best.paths)))
   expect_identical(df$path, rep(1:3, lengths(res$best.paths)))
   expect_equal(tapply(df$weight, df$path, sum), res$cost, ignore_attr = TRUE)

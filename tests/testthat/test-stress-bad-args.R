@@ -224,7 +224,7 @@ kb_rows <- list(
   bad(kb(kb_graph, "a", "c", directed = NA), "directed"),
   bad(kb(kb_graph, "a", "c", directed = "yes"), "directed"),
   bad(kb(kb_graph, "a", "c", nodes = NA), "nodes"),
-  bad(kb(kb_graph, "a", "c", weights = c(1, 1, 1)), "weights"),
+  bad(kb(kb_graph, "a", "c", weights = c(1, 1)), "weights"),
   bad(kb(kb_graph, "a", "c", 3, 4), "unknown arguments"),
   bad(kb(kb_graph, "a", "c", wieght = "w"), "unknown arguments.*wieght"))
 
@@ -298,7 +298,7 @@ issue_rows <- list(
     down <- expand.grid(r = 1:(n - 1), c = 1:n)
     g <- data.frame(from = c(id(right$r, right$c), id(down$r, down$c)),
                     to = c(id(right$r, right$c + 1), id(down$r + 1, down$c)))
-    k_best_paths(g, 1, n * n, k = 1e7, directed = FALSE)
+    k_best_paths(g, 1, n * n, k = 1e7, directed = FALSE, weight = NULL)
   }), "kpaths.max_result_arcs", seconds = 10),
   bad(quote({
     options(kpaths.max_result_arcs = 1e5)
