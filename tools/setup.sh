@@ -5,7 +5,8 @@
 #
 #   tools/setup.sh demo    R with its headers and a C++ compiler: enough to
 #                          build, install and run the demo (the default)
-#   tools/setup.sh test    and testthat, igraph, CMake, GoogleTest (make test)
+#   tools/setup.sh test    and testthat, igraph, future.apply, CMake, GoogleTest
+#                          (make test)
 #   tools/setup.sh check   and testthat, igraph, knitr and markdown (which
 #                          build the vignette), qpdf and pandoc (which
 #                          R CMD check --as-cran uses on the vignette and on
@@ -36,8 +37,8 @@ command -v g++ >/dev/null 2>&1 || need g++
 
 if command -v R >/dev/null 2>&1; then
   case "$target" in
-    test) need_r testthat; need_r igraph ;;
-    check) need_r testthat; need_r igraph; need_r knitr; need_r markdown ;;
+    test) need_r testthat; need_r igraph; need_r future.apply ;;
+    check) need_r testthat; need_r igraph; need_r knitr; need_r markdown; need_r future.apply ;;
     docs) need_r roxygen2 ;;
   esac
 fi
