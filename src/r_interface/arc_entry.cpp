@@ -248,8 +248,10 @@ extern "C" SEXP kpaths_graph_query(SEXP ptr, SEXP nodeNames, SEXP starts, SEXP t
   options.limits.maxCost = argDouble(maxCost, "maxCost");
   options.limits.requireFinite = argInteger(requireFinite, "requireFinite") != 0;
   options.maxArcs = argDouble(maxArcs, "maxArcs");
+  if (options.maxArcs < 0) Rf_errorcall(R_NilValue, "'maxArcs' must not be negative");
   options.simple = argInteger(simple, "simple") != 0;
   const int threadCount = argInteger(threads, "threads");
+  if (threadCount < 1) Rf_errorcall(R_NilValue, "'threads' must be at least 1");
   if (progress != R_NilValue && !Rf_isFunction(progress))
     Rf_errorcall(R_NilValue, "'progress' must be a function or NULL");
   const char** names = utf8Strings(nodeNames, numNodes);

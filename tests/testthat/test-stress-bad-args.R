@@ -12,10 +12,7 @@ native <- function(routine, args) {
 # Valid arguments of each routine; one argument at a time is replaced.
 valid_args <- list(
   bozghale = list(c("a", "b", "c"), 3L, c("a~b", "b~c"), c(1, 2), 2L, 1L, "a", "c", 2L),
-  kpaths_graph_new = list(c("a", "b", "c"), 1:2, 2:3, c(1, 2), 1L, 256),
-  kpaths_graph_query = list(quote(.Call("kpaths_graph_new", c("a", "b", "c"), 1:2, 2:3, c(1, 2),
-                                        1L, 256, PACKAGE = "kpaths")),
-                            c("a", "b", "c"), 1L, 3L, 2L, Inf, 0L, 1e8, 0L, 1L, NULL),
+  kpaths_arc_query = list(c("a", "b", "c"), 1:2, 2:3, c(1, 2), 1L, 1L, 3L, 2L, Inf, 0L),
   kpaths_state_graph = list("11", 2L, NULL, NULL),
   kpaths_digit_strings = list(3L, 3L, 2L))
 
@@ -32,11 +29,20 @@ bad <- function(call, error, seconds = NULL) list(call = call, error = error, se
 either <- function(call) list(call = call)
 sound <- function(call, check, label) list(call = call, check = check, label = label)
 
-arity_rows <- unlist(lapply(names(valid_args), function(routine) {
-  n <- length(valid_args[[routine]])
-  lapply(c(0L, 1L, 2L, n - 1L, n + 1L), function(m) {
-    args <- rep(list(1), m)
-    bad(native(routine, args), "number of arguments|arguments")
+# The native routines and their argument counts. Builds differ in which
+# they have (one query routine, or graph objects queried many times); rows
+# are made for those this build has.
+arities <- c(bozghale = 9L, kpaths_arc_query = 10L, kpaths_state_graph = 4L,
+             kpaths_digit_strings = 3L, kpaths_graph_new = 6L, kpaths_graph_query = 11L,
+             kpaths_graph_release = 1L, kpaths_graph_alive = 1L, kpaths_number_ids = 3L)
+has <- function(routine) is.loaded(routine, PACKAGE = "kpaths")
+present <- names(arities)[vapply(names(arities), has, NA)]
+when <- function(routine, rows) if (has(routine)) rows else list()
+
+arity_rows <- unlist(lapply(present, function(routine) {
+  n <- arities[[routine]]
+  lapply(setdiff(unique(c(0L, 1L, 2L, n - 1L, n + 1L)), n), function(m) {
+    bad(native(routine, rep(list(1), m)), "number of arguments|arguments")
   })
 }), recursive = FALSE)
 
@@ -86,71 +92,115 @@ bz_rows <- list(
   bad(with_arg("bozghale", 9, factor(2)), "'k'"),
   bad(with_arg("bozghale", 9, NULL), "'k'"))
 
-gn_rows <- list(
-  bad(with_arg("kpaths_graph_new", 1, character(0)), "nodeNames"),
+aq_rows <- when("kpaths_arc_query", list(
+  bad(with_arg("kpaths_arc_query", 1, character(0)), "nodeNames"),
+  bad(with_arg("kpaths_arc_query", 1, NULL), "nodeNames"),
+  bad(with_arg("kpaths_arc_query", 1, 1:3), "nodeNames"),
+  either(with_arg("kpaths_arc_query", 1, c("a", NA, "c"))),  # names only label messages
+  bad(with_arg("kpaths_arc_query", 2, c(1, 2)), "'from'"),
+  bad(with_arg("kpaths_arc_query", 2, factor(c("1", "2"))), "'from'"),
+  bad(with_arg("kpaths_arc_query", 2, c(1L, NA)), "'from'"),
+  bad(with_arg("kpaths_arc_query", 2, c(0L, 1L)), "'from'"),
+  bad(with_arg("kpaths_arc_query", 2, c(1L, 4L)), "'from'"),
+  bad(with_arg("kpaths_arc_query", 2, c(1L, .Machine$integer.max)), "'from'"),
+  bad(with_arg("kpaths_arc_query", 3, 2L), "'to'"),
+  bad(with_arg("kpaths_arc_query", 3, NULL), "'to'"),
+  bad(with_arg("kpaths_arc_query", 4, 1:2), "weights"),
+  bad(with_arg("kpaths_arc_query", 4, 1), "weights"),
+  bad(with_arg("kpaths_arc_query", 4, c(1, NA)), "weights"),
+  bad(with_arg("kpaths_arc_query", 4, c(-Inf, 1)), "weights"),
+  bad(with_arg("kpaths_arc_query", 5, NA), "directed"),
+  bad(with_arg("kpaths_arc_query", 5, "no"), "directed"),
+  bad(with_arg("kpaths_arc_query", 6, 0L), "'start'"),
+  bad(with_arg("kpaths_arc_query", 6, 4L), "'start'"),
+  bad(with_arg("kpaths_arc_query", 6, NA_integer_), "'start'"),
+  bad(with_arg("kpaths_arc_query", 6, "1"), "'start'"),
+  bad(with_arg("kpaths_arc_query", 6, 1e10), "'start'"),
+  bad(with_arg("kpaths_arc_query", 7, -5L), "'target'"),
+  bad(with_arg("kpaths_arc_query", 7, factor(3)), "'target'"),
+  bad(with_arg("kpaths_arc_query", 8, NA_real_), "'k'"),
+  bad(with_arg("kpaths_arc_query", 8, "2"), "'k'"),
+  bad(with_arg("kpaths_arc_query", 8, factor(2)), "'k'"),
+  bad(with_arg("kpaths_arc_query", 9, NA_real_), "maxCost"),
+  bad(with_arg("kpaths_arc_query", 9, "5"), "maxCost"),
+  bad(with_arg("kpaths_arc_query", 9, c(1, 2)), "maxCost"),
+  bad(with_arg("kpaths_arc_query", 10, NA), "requireFinite"),
+  bad(with_arg("kpaths_arc_query", 10, "yes"), "requireFinite"),
+  # every path wanted within no bound on a graph with a cycle
+  bad(native("kpaths_arc_query", list(c("a", "b"), 1:2, 2:1, c(1, 1), 1L, 1L, 2L,
+                                      .Machine$integer.max, Inf, 1L)),
+      "infinitely many|kpaths.max_result_arcs")))
+
+# Graph objects: made, queried with every argument wrong in turn, released
+# and queried again, saved and read back; pointers that are not graphs.
+make_graph <- quote(p <- .Call("kpaths_graph_new", c("a", "b", "c"), 1:2, 2:3, c(1, 2), 1L, 64,
+                              PACKAGE = "kpaths"))
+graph_query_args <- list(quote(p), c("a", "b", "c"), 1L, 3L, 2L, Inf, FALSE, 1e8, FALSE, 1L, NULL)
+on_graph <- function(...) as.call(c(list(as.name("{"), make_graph), list(...)))
+graph_query_with <- function(position, value) {
+  args <- graph_query_args
+  args[position] <- list(value)
+  on_graph(native("kpaths_graph_query", args))
+}
+# an external pointer that is not a graph
+dll_handle <- quote(getNamespaceInfo("kpaths", "DLLs")$kpaths[["handle"]])
+valid_args$kpaths_graph_new <- list(c("a", "b", "c"), 1:2, 2:3, c(1, 2), 1L, 64)
+gr_rows <- when("kpaths_graph_new", list(
   bad(with_arg("kpaths_graph_new", 1, NULL), "nodeNames"),
-  bad(with_arg("kpaths_graph_new", 1, 1:3), "nodeNames"),
+  bad(with_arg("kpaths_graph_new", 1, character(0)), "nodeNames"),
   bad(with_arg("kpaths_graph_new", 2, c(1, 2)), "'from'"),
-  bad(with_arg("kpaths_graph_new", 2, factor(c("1", "2"))), "'from'"),
-  bad(with_arg("kpaths_graph_new", 2, c(1L, NA)), "'from'"),
-  bad(with_arg("kpaths_graph_new", 2, c(0L, 1L)), "'from'"),
+  bad(with_arg("kpaths_graph_new", 2, factor(1:2)), "'from'"),
   bad(with_arg("kpaths_graph_new", 2, c(1L, 4L)), "'from'"),
-  bad(with_arg("kpaths_graph_new", 2, c(1L, .Machine$integer.max)), "'from'"),
+  bad(with_arg("kpaths_graph_new", 2, c(NA, 1L)), "'from'"),
   bad(with_arg("kpaths_graph_new", 3, 2L), "'to'"),
-  bad(with_arg("kpaths_graph_new", 3, NULL), "'to'"),
-  bad(with_arg("kpaths_graph_new", 4, 1:2), "weights"),
-  bad(with_arg("kpaths_graph_new", 4, 1), "weights"),
   bad(with_arg("kpaths_graph_new", 4, c(1, NA)), "weights"),
+  bad(with_arg("kpaths_graph_new", 4, 1:2), "weights"),
   bad(with_arg("kpaths_graph_new", 4, c(-Inf, 1)), "weights"),
   bad(with_arg("kpaths_graph_new", 5, NA), "directed"),
-  bad(with_arg("kpaths_graph_new", 5, "no"), "directed"),
-  bad(with_arg("kpaths_graph_new", 6, NA_real_), "cacheMb"),
+  bad(with_arg("kpaths_graph_new", 6, NA), "cacheMb"),
   bad(with_arg("kpaths_graph_new", 6, -1), "cacheMb"),
-  bad(with_arg("kpaths_graph_new", 6, "big"), "cacheMb"))
-
-gq_rows <- list(
-  bad(with_arg("kpaths_graph_query", 1, NULL), "not a graph"),
-  bad(with_arg("kpaths_graph_query", 1, 1L), "not a graph"),
-  bad(with_arg("kpaths_graph_query", 1, quote(new.env())), "not a graph"),
-  bad(with_arg("kpaths_graph_query", 1, quote({
-    p <- .Call("kpaths_graph_new", c("a", "b", "c"), 1:2, 2:3, c(1, 2), 1L, 256,
-               PACKAGE = "kpaths")
-    .Call("kpaths_graph_release", p, PACKAGE = "kpaths")
-    p
-  })), "gone"),
-  bad(with_arg("kpaths_graph_query", 1, quote(unserialize(serialize(
-    .Call("kpaths_graph_new", c("a", "b", "c"), 1:2, 2:3, c(1, 2), 1L, 256, PACKAGE = "kpaths"),
-    NULL)))), "gone"),
-  bad(with_arg("kpaths_graph_query", 2, c("a", "b")), "nodeNames"),
-  bad(with_arg("kpaths_graph_query", 2, 1:3), "nodeNames"),
-  bad(with_arg("kpaths_graph_query", 3, 0L), "'starts'"),
-  bad(with_arg("kpaths_graph_query", 3, 4L), "'starts'"),
-  bad(with_arg("kpaths_graph_query", 3, NA_integer_), "'starts'"),
-  bad(with_arg("kpaths_graph_query", 3, "1"), "'starts'"),
-  bad(with_arg("kpaths_graph_query", 3, 1e10), "'starts'"),
-  bad(with_arg("kpaths_graph_query", 4, -5L), "'targets'"),
-  bad(with_arg("kpaths_graph_query", 4, factor(3)), "'targets'"),
-  bad(with_arg("kpaths_graph_query", 4, c(3L, 3L)), "'targets'"),
-  bad(with_arg("kpaths_graph_query", 5, NA_real_), "'k'"),
-  bad(with_arg("kpaths_graph_query", 5, "2"), "'k'"),
-  bad(with_arg("kpaths_graph_query", 5, factor(2)), "'k'"),
-  bad(with_arg("kpaths_graph_query", 6, NA_real_), "maxCost"),
-  bad(with_arg("kpaths_graph_query", 6, "5"), "maxCost"),
-  bad(with_arg("kpaths_graph_query", 6, c(1, 2)), "maxCost"),
-  bad(with_arg("kpaths_graph_query", 7, NA), "requireFinite"),
-  bad(with_arg("kpaths_graph_query", 7, "yes"), "requireFinite"),
-  bad(with_arg("kpaths_graph_query", 8, NA_real_), "maxArcs"),
-  bad(with_arg("kpaths_graph_query", 9, NA), "simple"),
-  bad(with_arg("kpaths_graph_query", 10, NA), "threads"),
-  bad(with_arg("kpaths_graph_query", 11, "bar"), "progress"),
-  bad(with_arg("kpaths_graph_query", 11, quote(function(done, total) stop("no bar here"))),
-      "no bar here"),
-  # every path wanted within no bound on a graph with a cycle
-  bad(native("kpaths_graph_query",
-             list(quote(.Call("kpaths_graph_new", c("a", "b"), 1:2, 2:1, c(1, 1), 1L, 256,
-                              PACKAGE = "kpaths")),
-                  c("a", "b"), 1L, 2L, .Machine$integer.max, Inf, 1L, 1e8, 0L, 1L, NULL)),
-      "infinitely many|kpaths.max_result_arcs|out of memory"))
+  bad(graph_query_with(1, 1), "graph"),
+  bad(graph_query_with(1, NULL), "graph"),
+  bad(graph_query_with(1, dll_handle), "graph"),
+  bad(on_graph(quote(.Call("kpaths_graph_release", p, PACKAGE = "kpaths")),
+               native("kpaths_graph_query", graph_query_args)), "graph is gone|released"),
+  bad(on_graph(quote(p <- unserialize(serialize(p, NULL))),
+               native("kpaths_graph_query", graph_query_args)), "graph is gone|saved"),
+  bad(graph_query_with(2, c("a", "b")), "nodeNames"),
+  bad(graph_query_with(2, NULL), "nodeNames"),
+  bad(graph_query_with(3, 0L), "starts"),
+  bad(graph_query_with(3, NA_integer_), "starts"),
+  bad(graph_query_with(3, 1), "starts"),
+  bad(graph_query_with(3, c(1L, 2L)), "starts|targets"),
+  bad(graph_query_with(4, 4L), "targets"),
+  bad(graph_query_with(5, NA), "'k'"),
+  bad(graph_query_with(5, "2"), "'k'"),
+  bad(graph_query_with(5, factor(2)), "'k'"),
+  bad(graph_query_with(6, NA), "maxCost"),
+  bad(graph_query_with(7, NA), "requireFinite"),
+  bad(graph_query_with(8, NA), "maxArcs"),
+  bad(graph_query_with(8, -1), "maxArcs"),
+  bad(graph_query_with(9, NA), "simple"),
+  bad(graph_query_with(10, NA), "threads"),
+  bad(graph_query_with(10, 0L), "threads"),
+  bad(graph_query_with(11, 1), "progress"),
+  # an error raised by the progress callback while pairs run on threads
+  bad(on_graph(native("kpaths_graph_query", list(quote(p), c("a", "b", "c"), c(1L, 2L, 1L),
+                                                 c(3L, 3L, 2L), 2L, Inf, FALSE, 1e8, FALSE, 2L,
+                                                 quote(function(done, total) stop("boom"))))),
+      "boom"),
+  either(native("kpaths_graph_release", list(1))),
+  either(native("kpaths_graph_alive", list("x"))),
+  either(native("kpaths_graph_alive", list(dll_handle))),
+  either(native("kpaths_graph_release", list(dll_handle)))))
+ids_rows <- when("kpaths_number_ids", list(
+  either(native("kpaths_number_ids", list(NULL, c(1, 2), 3))),
+  either(native("kpaths_number_ids", list(NULL, c(1, NA), c(2, 3)))),
+  either(native("kpaths_number_ids", list(NULL, factor(1:2), c(2, 3)))),
+  either(native("kpaths_number_ids", list(list(1), c(1, 2), c(2, 3)))),
+  either(native("kpaths_number_ids", list(NULL, c(1e10, 2), c(2, 3)))),
+  either(native("kpaths_number_ids", list(NULL, "a", "b"))),
+  either(native("kpaths_number_ids", list(1:3, 1:2, 2:3)))))
 
 sg_rows <- list(
   bad(with_arg("kpaths_state_graph", 1, NULL), "state"),
@@ -209,7 +259,7 @@ kb_rows <- list(
   bad(kb("a~b", "a", "b", weights = c(1, 2)), "weights"),
   bad(kb("a~b", "a", "b", weights = "1"), "weights"),
   bad(kb(kb_graph, NA, "c"), "'from'"),
-  bad(kb(kb_graph, character(0), "c"), "'from'"),
+  bad(kb(kb_graph, list("a"), "c"), "'from'"),
   bad(kb(kb_graph, "a", "zz"), "'to'.*not a node"),
   bad(kb(kb_graph, "a", "c", k = 0), "'k'"),
   bad(kb(kb_graph, "a", "c", k = -1), "'k'"),
@@ -310,11 +360,18 @@ issue_rows <- list(
           PACKAGE = "kpaths")
   }), "kpaths.max_result_arcs"))
 
-rows <- c(arity_rows, bz_rows, gn_rows, gq_rows, sg_rows, ds_rows, kb_rows, r_state_rows, issue_rows)
+rows <- c(arity_rows, bz_rows, aq_rows, gr_rows, ids_rows, sg_rows, ds_rows, kb_rows,
+          r_state_rows, issue_rows)
 codes <- vapply(rows, function(r) paste(deparse(r$call, width.cutoff = 500L), collapse = "\n"), "")
 
 # Messages of C++ internals or of other subsystems are not for users.
 internal_text <- "std::|basic_string|vector::|bad_alloc|NumberGenerator|what\\(\\)|^$"
+
+test_that("every registered native routine has rows in the table", {
+  registered <- names(getDLLRegisteredRoutines("kpaths")$.Call)
+  expect_true(all(registered %in% names(arities)),
+              info = paste(setdiff(registered, names(arities)), collapse = ", "))
+})
 
 test_that("bad calls of every entry point end in readable R errors, each in its own process", {
   # Each child may use 512 MB at most and 30 s: a runaway allocation or loop fails fast.

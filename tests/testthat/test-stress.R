@@ -45,23 +45,23 @@ test_that("resident memory stays flat over a long run of queries, failures and i
 test_that("queries in forked workers give what serial calls give", {
   g <- list(nodes = as.character(1:36), from = c(1:35, 1:30), to = c(2:36, 7:36),
             weight = as.double((1:65 * 7) %% 11 + 1))
+  arcs <- data.frame(from = g$from, to = g$to, weight = g$weight)
   queries <- c(
-    lapply(c(1, 20, 200), function(k) function()
-      .Call("kpaths_graph_query",
-            .Call("kpaths_graph_new", g$nodes, g$from, g$to, g$weight, 0L, 256, PACKAGE = "kpaths"),
-            g$nodes, 1L, 36L, as.integer(k), Inf, 0L, 1e8, 0L, 1L, NULL, PACKAGE = "kpaths")),
-    list(function() k_best_paths(data.frame(from = g$from, to = g$to, weight = g$weight), 1, 36,
-                                 k = 50),
+    lapply(c(1, 20, 200), function(k) function() k_best_paths(arcs, 1, 36, k = k,
+                                                                directed = FALSE)),
+    list(function() k_best_paths(arcs, 1, 36, k = 50),
          function() state_graph("11111", sizes = c("10000" = 3, "11000" = 2)),
          function() digit_strings(6, 3, 3),
          function() tryCatch(k_best_paths(c("a~b", "b~a"), "a", "b", k = 2, weights = c(1, -2)),
                              error = conditionMessage),
          function() .Call("bozghale", c("a", "b"), 2L, c("a~b", "b~a"), c(1, 1), 2L, 0L, "a", "b",
                           30L, PACKAGE = "kpaths")))
-  serial <- lapply(queries, function(f) f())
+  # A result's graph attributes may hold a native pointer; compare the paths.
+  paths_of <- function(x) if (inherits(x, "kpaths")) unclass(x)[names(unclass(x))] else x
+  serial <- lapply(queries, function(f) paths_of(f()))
   expect_match(serial[[7]], "a cycle of negative total weight")
   for (cores in 2:4) {
-    forked <- parallel::mclapply(rep(seq_along(queries), 3), function(i) queries[[i]](),
+    forked <- parallel::mclapply(rep(seq_along(queries), 3), function(i) paths_of(queries[[i]]()),
                                  mc.cores = cores, mc.preschedule = FALSE)
     expect_identical(forked, rep(serial, 3), info = paste("mc.cores =", cores))
   }

@@ -36,26 +36,33 @@ grid_arcs <- function(n, seed = 1) {
        weight = as.double(sample(1:10, length(from), TRUE)))
 }
 
-arc_result <- function(g, k, start = 1L, target = length(g$nodes), directed = 0L, max_cost = Inf,
-                       require_finite = 0L) {
-  ptr <- .Call("kpaths_graph_new", g$nodes, g$from, g$to, g$weight, as.integer(directed), 256,
+# The k best walks by 1-based arc ends, through whichever native routine
+# this build of the package has: one routine per query, or a graph object
+# queried once and released. Returns what the routine returns.
+arc_query_native <- function(g, k, start = 1L, target = length(g$nodes), directed = 0L,
+                             max_cost = Inf, require_finite = 0L) {
+  if (is.loaded("kpaths_arc_query", PACKAGE = "kpaths"))
+    return(.Call("kpaths_arc_query", g$nodes, g$from, g$to, g$weight, as.integer(directed),
+                 as.integer(start), as.integer(target), as.integer(k), as.double(max_cost),
+                 as.integer(require_finite), PACKAGE = "kpaths"))
+  ptr <- .Call("kpaths_graph_new", g$nodes, g$from, g$to, g$weight, as.integer(directed), 64,
                PACKAGE = "kpaths")
+  on.exit(.Call("kpaths_graph_release", ptr, PACKAGE = "kpaths"))
   .Call("kpaths_graph_query", ptr, g$nodes, as.integer(start), as.integer(target), as.integer(k),
-        as.double(max_cost), as.integer(require_finite),
-        as.double(getOption("kpaths.max_result_arcs", 1e8)), 0L, 1L, NULL, PACKAGE = "kpaths")
+        as.double(max_cost), as.logical(require_finite),
+        as.double(getOption("kpaths.max_result_arcs", 1e8)), FALSE, 1L, NULL, PACKAGE = "kpaths")
 }
 
-# The query's paths as signed arc positions (-i: edge i from its second end
-# to its first), for the checks of the walks.
-arc_query <- function(...) {
-  res <- arc_result(...)
-  g <- list(...)[[1]]
-  res$arcs <- mapply(function(e, v) {
-    forward <- g$nodes[g$from[e]] == v[-length(v)] & g$nodes[g$to[e]] == v[-1]
-    ifelse(forward, e, -e)
-  }, res$edges, res$nodes, SIMPLIFY = FALSE)
-  res
+# The walks as list(arcs = signed arc positions per path, negative for an
+# undirected edge used backwards; cost).
+signed_arcs <- function(found, g) {
+  if (!is.null(found$arcs)) return(found)
+  arcs <- mapply(function(e, v) as.integer(ifelse(g$nodes[g$from[e]] == v[-length(v)], e, -e)),
+                 found$edges, found$nodes, SIMPLIFY = FALSE)
+  list(arcs = arcs, cost = found$cost)
 }
+
+arc_query <- function(g, k, ...) signed_arcs(arc_query_native(g, k, ...), g)
 
 # Why the result of the arc-position query is not k sound walks from start
 # to target, or "" when it is: every path is a walk over input arcs (signed
@@ -118,40 +125,39 @@ known_query_fault <- function() {
 }
 
 # Bad calls that each end in an R error, reaching the checks of the R
-# functions, of the native entry points before any C++ object exists, and
-# errors raised inside the C++ code (malformed labels, repeated names,
+# functions ("r"), of the native entry points before any C++ object exists,
+# and errors raised inside the C++ code (malformed labels, repeated names,
 # negative cycles, infinitely many paths, digits out of their base).
 failing_calls <- list(
-  function() k_best_paths(c("a~b", "b~c"), "a", "zz", weights = c(1, 1)),
-  function() k_best_paths(c("a~b", "b~c"), "a", "c", k = -1, weights = c(1, 1)),
-  function() k_best_paths(c("a~b", "bc"), "a", "c", weights = c(1, 1)),
-  function() k_best_paths(c("a~b", "b~a", "b~c"), "a", "c", k = 3, weights = c(1, -2, 1)),
-  function() k_best_paths(c("a~b", "b~a", "b~c"), "a", "c", k = Inf, max_cost = 10,
-                          weights = c(1, -1, 1)),
-  function() .Call("bozghale", c("a", "b"), 2L, c("a~b", "b~a"), c(1, NA), 2L, 1L, "a", "b", 2L,
-                   PACKAGE = "kpaths"),
-  function() .Call("bozghale", c("a", "b", "a"), 3L, c("a~b", "b~a"), c(1, 1), 2L, 1L, "a", "b",
-                   2L, PACKAGE = "kpaths"),
-  function() .Call("bozghale", c("a", "b"), 2L, c("a~b", "ba"), c(1, 1), 2L, 1L, "a", "b", 2L,
-                   PACKAGE = "kpaths"),
-  function() .Call("bozghale", c("a", "b"), 2L, c("a~b", "b~a"), c(1, -3), 2L, 1L, "a", "b", 2L,
-                   PACKAGE = "kpaths"),
-  function() .Call("kpaths_graph_new", c("a", "b"), 1:2, c(2L, 3L), c(1, 1), 1L, 256,
-                   PACKAGE = "kpaths"),
-  function() arc_query(list(nodes = c("a", "b"), from = 1:2, to = 2:1, weight = c(1, -2)), 2L,
-                       start = 1L, target = 2L, directed = 1L),
-  function() arc_query(list(nodes = c("a", "b"), from = 1:2, to = 2:1, weight = c(1, -1)), 1e6L,
-                       start = 1L, target = 2L, directed = 1L, max_cost = 10,
-                       require_finite = 1L),
-  function() .Call("kpaths_graph_query", NULL, "a", 1L, 1L, 1L, Inf, 0L, 1e8, 0L, 1L, NULL,
-                   PACKAGE = "kpaths"),
-  function() .Call("kpaths_state_graph", "12", 2L, NULL, NULL, PACKAGE = "kpaths"),
-  function() state_graph("11", sizes = c(1, 2)),
-  function() state_graph(strrep("1", 30)),
-  function() digit_strings(40, 2, 20),
-  function() .Call("kpaths_digit_strings", 3L, 3L, 5L, PACKAGE = "kpaths"),
+  r = function() k_best_paths(c("a~b", "b~c"), "a", "zz", weights = c(1, 1)),
+  r = function() k_best_paths(c("a~b", "b~c"), "a", "c", k = -1, weights = c(1, 1)),
+  r = function() k_best_paths(c("a~b", "bc"), "a", "c", weights = c(1, 1)),
+  native = function() k_best_paths(c("a~b", "b~a", "b~c"), "a", "c", k = 3,
+                                   weights = c(1, -2, 1)),
+  native = function() k_best_paths(c("a~b", "b~a", "b~c"), "a", "c", k = Inf, max_cost = 10,
+                                   weights = c(1, -1, 1)),
+  native = function() .Call("bozghale", c("a", "b"), 2L, c("a~b", "b~a"), c(1, NA), 2L, 1L, "a",
+                            "b", 2L, PACKAGE = "kpaths"),
+  native = function() .Call("bozghale", c("a", "b", "a"), 3L, c("a~b", "b~a"), c(1, 1), 2L, 1L,
+                            "a", "b", 2L, PACKAGE = "kpaths"),
+  native = function() .Call("bozghale", c("a", "b"), 2L, c("a~b", "ba"), c(1, 1), 2L, 1L, "a",
+                            "b", 2L, PACKAGE = "kpaths"),
+  native = function() .Call("bozghale", c("a", "b"), 2L, c("a~b", "b~a"), c(1, -3), 2L, 1L, "a",
+                            "b", 2L, PACKAGE = "kpaths"),
+  native = function() arc_query(list(nodes = c("a", "b"), from = 1:2, to = c(2L, 3L),
+                                     weight = c(1, 1)), 2L, directed = 1L),
+  native = function() arc_query(list(nodes = c("a", "b"), from = 1:2, to = 2:1,
+                                     weight = c(1, -2)), 2L, 1L, 2L, directed = 1L),
+  native = function() arc_query(list(nodes = c("a", "b"), from = 1:2, to = 2:1,
+                                     weight = c(1, -1)), 1e6L, 1L, 2L, directed = 1L,
+                                max_cost = 10, require_finite = 1L),
+  native = function() .Call("kpaths_state_graph", "12", 2L, NULL, NULL, PACKAGE = "kpaths"),
+  r = function() state_graph("11", sizes = c(1, 2)),
+  r = function() state_graph(strrep("1", 30)),
+  r = function() digit_strings(40, 2, 20),
+  native = function() .Call("kpaths_digit_strings", 3L, 3L, 5L, PACKAGE = "kpaths"),
   # a warning turned into an error while the native code holds its objects
-  function() {
+  native = function() {
     old <- options(warn = 2)
     on.exit(options(old))
     .Call("bozghale", c("a", "b"), 2L, c("a~b", "b~zz"), c(1, 1), 2L, 1L, "a", "b", 2L,

@@ -17,9 +17,9 @@ tortured <- function(expr) {
 g <- grid_arcs(4)
 labels <- paste(g$nodes[g$from], g$nodes[g$to], sep = "~")
 queries <- list(
-  arc_query = function() arc_query(g, 50L),
-  arc_query_bounded = function() arc_query(g, 1e6L, max_cost = 45, require_finite = 1L,
-                                            directed = 1L),
+  arc_query = function() arc_query_native(g, 50L),
+  arc_query_bounded = function() arc_query_native(g, 1e6L, max_cost = 45, require_finite = 1L,
+                                                   directed = 1L),
   bozghale = function() .Call("bozghale", g$nodes, length(g$nodes), labels, g$weight,
                               length(labels), 0L, "1", "16", 20L, PACKAGE = "kpaths"),
   state_graph = function() .Call("kpaths_state_graph", "1111", 2L, c("1000", "1100", "1000"),
@@ -33,10 +33,10 @@ for (name in names(queries)) {
 }
 
 # Values checked from outside, so that a fault the plain call shares shows too.
-res <- tortured(queries$arc_query())
+res <- signed_arcs(tortured(queries$arc_query()), g)
 check("50 sound walks on a 4 x 4 grid", length(res$arcs) == 50 && walk_faults(res, g, 50L) == "",
       walk_faults(res, g, 50L))
-res <- tortured(queries$arc_query_bounded())
+res <- signed_arcs(tortured(queries$arc_query_bounded()), g)
 check("every walk within the bound on a directed grid",
       length(res$arcs) > 0 && all(res$cost <= 45) && walk_faults(res, g, 1e6L, directed = 1L) == "",
       paste(length(res$arcs), "paths;", walk_faults(res, g, 1e6L, directed = 1L)))
@@ -54,20 +54,20 @@ check("known digit strings", identical(res, c("110", "210", "120", "220", "101",
                                               "021", "102", "202", "012", "022")),
       paste(res, collapse = " "))
 
-# Every failing call of the native routines, and one raised from the C++
-# code through the R wrapper, gives the same message under gctorture.
-native_failing <- c(4L, which(vapply(failing_calls, function(f)
-  any(grepl(".Call", deparse(body(f)), fixed = TRUE)), NA)))
-for (i in native_failing) {
+# Every failing call that reaches the native code gives the same message
+# under gctorture.
+for (i in which(names(failing_calls) == "native")) {
   plain <- fail_once(i)
   under <- tortured(fail_once(i))
   check(sprintf("failing call %d under gctorture", i), !is.na(plain) && identical(plain, under),
         paste(plain, "/", under))
 }
 
-# An interrupt under torture, then a correct query.
-big <- grid_arcs(30)
-stopped <- tortured(interrupted(arc_query(big, 1e5L), 0.3))
+# An interrupt under torture, then a correct query. The graph is big and the
+# result small (one path), so that the time goes to native work, not to
+# building R objects under torture.
+big <- grid_arcs(300)
+stopped <- tortured(interrupted(arc_query_native(big, 1L), 0.05))
 check("an interrupt under gctorture is an error",
       inherits(stopped$error, "error") && grepl("time limit", conditionMessage(stopped$error)),
       if (is.null(stopped$error)) "no error" else conditionMessage(stopped$error))
