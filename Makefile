@@ -4,9 +4,10 @@ RSCRIPT ?= Rscript
 LIB := $(CURDIR)/.lib
 CMAKE_BUILD := $(CURDIR)/.cmake-build
 BENCH_BUILD := $(CURDIR)/.cmake-build/bench
+BENCH_LIB := $(CURDIR)/bench/.lib
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup install test test-cpp test-r check demo bench docs clean
+.PHONY: all setup install test test-cpp test-r check demo bench bench-r docs clean
 
 all: install
 
@@ -47,6 +48,14 @@ bench: install
 	cmake -S bench -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BENCH_BUILD) -j$(JOBS)
 	$(BENCH_BUILD)/kpaths_bench
+
+# kpaths against CRAN igraph (bench/compare.R, writes bench/RESULTS.md). igraph and
+# the packages it needs go into the bench's own library, never the system's.
+# BENCH_QUICK=1 for a smoke run, BENCH_CASES=grid316,rand10m to pick graphs.
+bench-r: install
+	KPATHS_WITH_BENCH_R=1 bash tools/setup.sh
+	$(RSCRIPT) bench/setup_lib.R $(BENCH_LIB)
+	R_LIBS=$(BENCH_LIB):$(LIB) $(RSCRIPT) bench/compare.R
 
 docs:
 	$(RSCRIPT) -e 'roxygen2::roxygenise()'
