@@ -316,6 +316,9 @@ check_costs <- function(graph, what, mine, theirs, k) {
   invisible(TRUE)
 }
 
+# The graphs of the simple-path targets, with the speed-up over igraph each must reach.
+SIMPLE_GRAPHS <- c(grid100 = 100, sydney = 100, rand500k = 50)
+
 # The plan per graph: which k each contestant runs, and which targets need
 # the slow peer.
 plan_for <- function(name, feat) {
@@ -325,10 +328,11 @@ plan_for <- function(name, feat) {
   igraph_k <- 1
   if (name %in% c("lattice12", "lattice16", "rand500k", "siouxfalls", "anaheim", "chicagosketch"))
     igraph_k <- c(igraph_k, 100)
-  if (feat$simple && name %in% c("grid100", "sydney")) igraph_k <- c(igraph_k, 100)
+  if (feat$simple && name %in% names(SIMPLE_GRAPHS)) igraph_k <- c(igraph_k, 100)
   if (name %in% c("lattice12", "lattice16", "grid100", "siouxfalls", "anaheim"))
     igraph_k <- c(igraph_k, 10)
-  simple_k <- if (feat$simple && !big) c(10, 100, 1000) else numeric(0)
+  simple_k <- if (feat$simple && (name %in% names(SIMPLE_GRAPHS) || grepl("^lattice", name)))
+    c(10, 100, 1000) else numeric(0)
   list(walks = walks, igraph = sort(unique(igraph_k)), simple = simple_k,
        bozghale = !big, memory = name %in% c("rand1m", "rand10m", "sydney", "grid316"),
        profile = name %in% c("lattice16", "grid100", "grid316", "rand500k", "sydney", "rand1m",
@@ -379,7 +383,7 @@ run_graph <- function(name, feat) {
     got <- parallel::mccollect(job, wait = FALSE, timeout = PEER_LIMIT)
     if (is.null(got)) {
       tools::pskill(job$pid)
-      parallel::mccollect(job, wait = TRUE)
+      suppressWarnings(parallel::mccollect(job, wait = TRUE))
       return(structure(list(error = "no answer"), class = "stopped", seconds = PEER_LIMIT))
     }
     got <- got[[1]]
@@ -500,12 +504,13 @@ memory_child <- function(name, call, k) {
   G <- GRAPHS[[name]]()
   arcs <- G$arcs
   s <- as.character(G$from); t <- as.character(G$to)
+  n <- G$n; target <- G$to
   if (call == "floor") loadNamespace("igraph") else loadNamespace("kpaths")
   run <- switch(call,
     k_best_paths = function() kpaths::k_best_paths(arcs, s, t, k = k),
     floor = function() {
-      g2 <- igraph::make_graph(as.vector(rbind(arcs$from, arcs$to)), n = G$n, directed = TRUE)
-      igraph::distances(g2, v = G$to, mode = "in", weights = arcs$weight)
+      g2 <- igraph::make_graph(as.vector(rbind(arcs$from, arcs$to)), n = n, directed = TRUE)
+      igraph::distances(g2, v = target, mode = "in", weights = arcs$weight)
     })
   rm(G)
   gc(); gc()
@@ -516,10 +521,15 @@ memory_child <- function(name, call, k) {
   cat(sprintf("MEM %s %.0f %.0f %.3f %.0f\n", call, base, peak, r$seconds, nrow(arcs)))
 }
 
+# The child's malloc returns freed blocks to the system (fixed mmap and trim
+# thresholds), so memory freed while the data was made is not counted as
+# room that the call then reuses for free.
 memory_of <- function(name, call, k) {
   rscript <- file.path(R.home("bin"), "Rscript")
   out <- suppressWarnings(system2(rscript, c(shQuote(script_path()), "--child", name, call, k),
-                                  stdout = TRUE, stderr = FALSE))
+                                  stdout = TRUE, stderr = FALSE,
+                                  env = c("MALLOC_MMAP_THRESHOLD_=131072",
+                                          "MALLOC_TRIM_THRESHOLD_=131072")))
   line <- grep("^MEM ", out, value = TRUE)
   if (!length(line)) {
     msg("   memory of ", name, " ", call, " failed: ", paste(utils::tail(out, 3), collapse = " "))
@@ -600,6 +610,7 @@ msg <- function(...) {
 }
 
 md_table <- function(df) {
+  if (is.null(df) || !nrow(df)) return("(none in this run)")
   df[] <- lapply(df, function(x) { x <- as.character(x); x[is.na(x)] <- ""; x })
   c(paste0("| ", paste(names(df), collapse = " | "), " |"),
     paste0("|", paste(rep("---", ncol(df)), collapse = "|"), "|"),
@@ -702,7 +713,7 @@ issue10_rows <- function(feat) {
   t1 <- "k = 100, simple: igraph / whole call, >= 100 (>= 50 on rand500k), same costs"
   t2 <- "k = 1000 / k = 10, simple, <= 10"
   rows <- list()
-  for (gname in c("grid100", "sydney", "rand500k")) {
+  for (gname in names(SIMPLE_GRAPHS)) {
     if (!feat$simple) {
       rows[[length(rows) + 1]] <- target_row(t1, gname, NA_BUILD, "", "", "")
       rows[[length(rows) + 1]] <- target_row(t2, gname, NA_BUILD, "", "", "")
@@ -711,7 +722,7 @@ issue10_rows <- function(feat) {
     if (!ran(gname)) {
       rows[[length(rows) + 1]] <- skipped_row(t1, gname); next
     }
-    need <- if (gname == "rand500k") 50 else 100
+    need <- SIMPLE_GRAPHS[[gname]]
     a <- median_of(gname, "simple", 100); p <- median_of(gname, "igraph", 100)
     stopped <- nzchar(p$note)
     r <- p$median_s / a$median_s
