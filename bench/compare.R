@@ -206,6 +206,7 @@ race <- function(contestants) {
   times <- setNames(rep(list(numeric(0)), length(names_)), names_)
   values <- list()
   parts <- list()
+  profiles <- list()
   for (round in seq_len(REPS)) {
     order <- names_[(seq_along(names_) + round - 2) %% length(names_) + 1]
     ran <- FALSE
@@ -220,7 +221,17 @@ race <- function(contestants) {
       # A call of under 5 ms is timed over enough calls to last about 20 ms.
       inner <- if (length(done) && stats::median(done) < 0.005)
         ceiling(0.02 / max(stats::median(done), 1e-4)) else 1
+      profiled <- isTRUE(c$profile) && length(done) == 0
+      if (profiled) {
+        pfile <- tempfile(fileext = ".rprof")
+        utils::Rprof(pfile, interval = 0.005)
+      }
       r <- elapsed_of(c$run, inner)
+      if (profiled) {
+        utils::Rprof(NULL)
+        profiles[[nm]] <- summarise_profile(pfile, 1)
+        unlink(pfile)
+      }
       if (!is.null(attr(r$value, "seconds"))) r$seconds <- attr(r$value, "seconds")
       times[[nm]] <- c(done, r$seconds)
       if (length(done) == 0) values[[nm]] <- if (is.null(c$keep)) r$value else c$keep(r$value)
@@ -231,7 +242,7 @@ race <- function(contestants) {
     }
     if (!ran) break
   }
-  list(times = times, values = values, parts = parts)
+  list(times = times, values = values, parts = parts, profiles = profiles)
 }
 
 # Rprof over repeated calls until PROFILE_MIN seconds are sampled: the share
@@ -248,6 +259,10 @@ profile_call <- function(run, reps_max = 30) {
     if (proc.time()[["elapsed"]] - t0 >= PROFILE_MIN || i >= reps_max) break
   }
   utils::Rprof(NULL)
+  summarise_profile(file, i)
+}
+
+summarise_profile <- function(file, calls) {
   s <- tryCatch(utils::summaryRprof(file), error = function(e) NULL)
   if (is.null(s) || !nrow(s$by.self)) return(NULL)
   self <- s$by.self
@@ -255,7 +270,15 @@ profile_call <- function(run, reps_max = 30) {
   own <- setdiff(own, "\"k_best_paths\"")
   list(self = data.frame(fn = gsub("\"", "", rownames(self)), pct = self$self.pct),
        kpaths = data.frame(fn = gsub("\"", "", own), pct = s$by.total[own, "total.pct"]),
-       calls = i, sampled = s$sampling.time)
+       calls = calls, sampled = s$sampling.time)
+}
+
+# The profile of a contestant: the one of its first timed run when that run
+# was long enough (a second run of a minute-long call would only repeat it),
+# else one over repeated calls.
+profile_of <- function(res, nm, run) {
+  p <- res$profiles[[nm]]
+  if (!is.null(p) && p$sampled >= PROFILE_MIN) p else profile_call(run)
 }
 
 # Rprof names .Call itself only when R code calls it directly; evaluated as
@@ -416,13 +439,22 @@ run_graph <- function(name, feat) {
     if (!is.null(gobj)) invisible(kpaths::k_best_paths(gobj, s, t, k = 1))  # the first query
   }
 
+  # Where "what dominates" is reported.
+  profiled <- function(k, who) {
+    plan$profile && switch(who,
+      k_best_paths = k %in% plan$walks && k %in% c(1, 100, 1e5),
+      bozghale = plan$bozghale && k %in% c(1, 100),
+      simple = k %in% plan$simple && k %in% c(100, 1000))
+  }
   for (k in sort(unique(c(plan$walks, plan$igraph, plan$simple)))) {
     con <- list()
-    con[["k_best_paths"]] <- list(run = kbp(k), keep = kbp_costs)
+    con[["k_best_paths"]] <- list(run = kbp(k), keep = kbp_costs,
+                                  profile = profiled(k, "k_best_paths"))
     if (k %in% plan$simple)
-      con[["simple"]] <- list(run = kbp(k, simple = TRUE), keep = kbp_costs)
+      con[["simple"]] <- list(run = kbp(k, simple = TRUE), keep = kbp_costs,
+                              profile = profiled(k, "simple"))
     if (plan$bozghale && k %in% c(1, 100)) {
-      con[["bozghale"]] <- list(run = boz(k), keep = kbp_costs)
+      con[["bozghale"]] <- list(run = boz(k), keep = kbp_costs, profile = profiled(k, "bozghale"))
       if (k == 1) con[["labels"]] <- list(run = label_run, keep = function(v) NULL)
     }
     if (k == 1) {
@@ -470,13 +502,13 @@ run_graph <- function(name, feat) {
       add_row(name, nm, k, res$times[[nm]], paths, note)
     }
     # What dominates: a profile of the whole call where a target looks at it.
-    if (plan$profile && k %in% plan$walks && (k %in% c(1, 100) || k == 1e5)) {
-      PROFILES[[paste(name, "k_best_paths", k)]] <<- profile_call(kbp(k))
-      if (plan$bozghale && k %in% c(1, 100))
-        PROFILES[[paste(name, "bozghale", k)]] <<- profile_call(boz(k))
+    if (profiled(k, "k_best_paths")) {
+      PROFILES[[paste(name, "k_best_paths", k)]] <<- profile_of(res, "k_best_paths", kbp(k))
+      if (profiled(k, "bozghale"))
+        PROFILES[[paste(name, "bozghale", k)]] <<- profile_of(res, "bozghale", boz(k))
     }
-    if (plan$profile && k %in% plan$simple && k %in% c(100, 1000))
-      PROFILES[[paste(name, "simple", k)]] <<- profile_call(kbp(k, simple = TRUE))
+    if (profiled(k, "simple"))
+      PROFILES[[paste(name, "simple", k)]] <<- profile_of(res, "simple", kbp(k, simple = TRUE))
     gc(FALSE)
   }
   rm(g, gobj); gc(FALSE)
@@ -801,7 +833,7 @@ write_results <- function(path, feat, many, total_s) {
     sprintf("- machine: %d cores (parallel::detectCores()), %s; %s", parallel::detectCores(),
             R.version.string, utils::sessionInfo()$running),
     sprintf("- kpaths %s from %s%s; igraph %s", feat$version, feat$path,
-            if (nzchar(GIT)) paste0(" (built from commit ", GIT, ")") else "",
+            if (nzchar(GIT)) paste0("; the repository of this script at ", GIT) else "",
             as.character(utils::packageVersion("igraph"))),
     sprintf(paste0("- features found: simple paths %s, graph objects %s, vector from/to %s, ",
                    "threads %s"), yn(feat$simple), yn(feat$graph), yn(feat$pairs), yn(feat$threads)),
