@@ -348,7 +348,7 @@ plan_for <- function(name, feat) {
   big <- name %in% c("rand10m")
   # On the largest graph one call takes most of a minute: k = 100 only, whose
   # cheapest path serves the rank-1 checks.
-  walks <- if (big) 100 else c(1, 10, 100, 1000)
+  walks <- if (big) 100 else if (name == "rand1m") c(1, 100) else c(1, 10, 100, 1000)
   if (name == "grid316") walks <- c(walks, 1e5)
   igraph_k <- 1
   if (name %in% c("lattice12", "lattice16", "rand500k", "siouxfalls", "anaheim", "chicagosketch"))
