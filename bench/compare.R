@@ -13,7 +13,7 @@
 # Environment:
 #   BENCH_QUICK=1            a short smoke run: small graphs, one or two runs each
 #   BENCH_CASES=a,b          only these graphs (names as in the tables; "road" = all roads)
-#   BENCH_BUDGET=30          seconds each contestant may take per race (repetitions stop there)
+#   BENCH_BUDGET=20          seconds each contestant may take per race (repetitions stop there)
 #   BENCH_REPS=5             at most this many runs per contestant and race
 #   BENCH_PEER_LIMIT=300     seconds after which one igraph k_shortest_paths() run is stopped
 #   BENCH_OUT=bench/RESULTS.md
@@ -930,7 +930,8 @@ main <- function() {
   if (!nzchar(road_dir())) msg("no road networks found: set KPATHS_ROAD_DATA; they are skipped")
   for (nm in SELECTED) {
     if (nm %in% names(ROADS) && !nzchar(road_dir())) next
-    run_graph(nm, feat)
+    withCallingHandlers(run_graph(nm, feat), error = function(e)
+      msg("stopped on ", nm, ": ", conditionMessage(e)))
   }
   many <- if ("sydney" %in% SELECTED && nzchar(road_dir())) run_many(feat) else NULL
   out <- Sys.getenv("BENCH_OUT", file.path(dirname(script_path()), "RESULTS.md"))
