@@ -4,6 +4,7 @@ RSCRIPT ?= Rscript
 LIB := $(CURDIR)/.lib
 CMAKE_BUILD := $(CURDIR)/.cmake-build
 BENCH_BUILD := $(CURDIR)/.cmake-build/bench
+BENCH_LIB := $(CURDIR)/bench/.lib
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # The shared road networks, beside the repository or beside its worktree
 # folder; the tests and the vignette use them when they are there.
@@ -12,7 +13,7 @@ ifneq ($(KPATHS_ROAD_DATA),)
 export KPATHS_ROAD_DATA
 endif
 
-.PHONY: all setup install test test-cpp test-r check demo bench docs clean
+.PHONY: all setup install test test-cpp test-r check demo bench bench-r docs clean
 
 all: install
 
@@ -60,6 +61,14 @@ bench: install
 	cmake -S bench -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BENCH_BUILD) -j$(JOBS)
 	$(BENCH_BUILD)/kpaths_bench
+
+# kpaths against CRAN igraph (bench/compare.R, writes bench/RESULTS.md). igraph and
+# the packages it needs go into the bench's own library, never the system's.
+# BENCH_QUICK=1 for a smoke run, BENCH_CASES=grid316,rand10m to pick graphs.
+bench-r: install
+	KPATHS_WITH_BENCH_R=1 bash tools/setup.sh
+	$(RSCRIPT) bench/setup_lib.R $(BENCH_LIB)
+	R_LIBS=$(BENCH_LIB):$(LIB) $(RSCRIPT) bench/compare.R
 
 docs:
 	@bash tools/setup.sh docs

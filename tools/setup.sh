@@ -53,6 +53,15 @@ case "$target" in
     command -v cmake >/dev/null 2>&1 || need cmake
     [ -f /usr/include/benchmark/benchmark.h ] || need libbenchmark-dev ;;
 esac
+# CRAN igraph, which bench/compare.R measures against, is built from source
+# into the bench's own library: a Fortran compiler for its ARPACK, and the
+# headers of the optional GLPK, GMP and libxml2 so that it builds as users get it.
+if [ "${KPATHS_WITH_BENCH_R:-0}" = 1 ]; then
+  command -v gfortran >/dev/null 2>&1 || need gfortran
+  [ -f /usr/include/glpk.h ] || need libglpk-dev
+  [ -f /usr/include/gmp.h ] || [ -f /usr/include/x86_64-linux-gnu/gmp.h ] || need libgmp-dev
+  [ -f /usr/include/libxml2/libxml/parser.h ] || need libxml2-dev
+fi
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 
