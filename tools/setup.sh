@@ -19,6 +19,16 @@ command -v cmake >/dev/null 2>&1 || need cmake
 if [ "${KPATHS_WITH_BENCH:-0}" = 1 ]; then
   [ -f /usr/include/benchmark/benchmark.h ] || need libbenchmark-dev
 fi
+# The fuzz targets and the sanitizer run: clang with its sanitizer and
+# libFuzzer runtimes. The valgrind run: valgrind.
+if [ "${KPATHS_WITH_FUZZ:-0}" = 1 ]; then
+  command -v clang++-14 >/dev/null 2>&1 || need clang-14
+  ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
+    need libclang-rt-14-dev
+fi
+if [ "${KPATHS_WITH_VALGRIND:-0}" = 1 ]; then
+  command -v valgrind >/dev/null 2>&1 || need valgrind
+fi
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 
