@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of tests/fuzz for FUZZ_SECONDS seconds each (60 by
-# default), after replaying its regression inputs. Fails on the first crash,
+# default), after replaying its regression inputs (FUZZ_REPLAY=0 skips that,
+# to fuzz while a known fault is still open). Fails on the first crash,
 # sanitizer report or broken invariant; the input is left in
 # <build>/artifacts/. Usage: tools/fuzz.sh <build dir> [target ...]
 set -eu
@@ -19,13 +20,20 @@ for t in "${targets[@]}"; do
   regressions="$root/tests/fuzz/regressions/$t"
   work="$build/corpus/$t"
   mkdir -p "$work"
-  if compgen -G "$regressions/*" >/dev/null; then
-    echo "fuzz: $t: replaying $(ls "$regressions" | wc -l) regression inputs"
-    "$bin" "$regressions"/* >"$build/$t-regressions.log" 2>&1 || {
-      grep -E 'FINDING|ERROR|runtime error|Running:' "$build/$t-regressions.log" | tail -5
-      echo "fuzz: $t: a regression input fails; see $build/$t-regressions.log" >&2
+  if [ "${FUZZ_REPLAY:-1}" != 0 ] && compgen -G "$regressions/*" >/dev/null; then
+    # Each input on its own, with every optional check on, so that each shows its fault.
+    failing=0
+    for input in "$regressions"/*; do
+      log="$build/$t-regression-$(basename "$input").log"
+      if ! KPATHS_FUZZ_LABEL_NAMES=1 "$bin" -timeout=10 -rss_limit_mb=2048 "$input" >"$log" 2>&1; then
+        failing=$((failing + 1))
+        echo "fuzz: $t: regression $(basename "$input"): $(grep -m1 -E 'FINDING|ERROR' "$log" | cut -c1-160)"
+      fi
+    done
+    if [ "$failing" != 0 ]; then
+      echo "fuzz: $t: $failing of $(ls "$regressions" | wc -l) regression inputs fail" >&2
       exit 1
-    }
+    fi
   fi
   echo "fuzz: $t: $seconds s"
   status=0

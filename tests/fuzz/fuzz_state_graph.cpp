@@ -2,8 +2,8 @@
 // length and a base decoded from the fuzzer's bytes.
 //
 // With KPATHS_FUZZ_LABEL_NAMES=1 in the environment, every state name must
-// also survive as an end of an "a~b" label: no '~', so that the label splits
-// back into the same two names.
+// also be valid UTF-8 (R marks the names so) and survive as an end of an
+// "a~b" label: no '~', so that the label splits back into the same names.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -31,9 +31,22 @@ bool strictNames() {
   return strict;
 }
 
+bool validUtf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t j = 1; j < n; ++j)
+      if ((static_cast<unsigned char>(s[i + j]) >> 6) != 2) return false;
+    i += n;
+  }
+  return true;
+}
+
 // The empty state has no arcs, so its name never reaches a label.
 void checkName(const std::string& name) {
   if (!strictNames() || name.empty()) return;
+  if (!validUtf8(name)) fail("state name \"" + name + "\" is not valid UTF-8");
   std::string label = name + "~" + name;
   char* save = nullptr;
   const char* a = my_strtok_r(&label[0], "~", &save);

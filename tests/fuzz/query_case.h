@@ -15,9 +15,11 @@
 //     undirected self-loop counts as one arc, whichever sign names it);
 //   - only std::invalid_argument and std::out_of_range escape.
 // When every weight is a small number (a multiple of 1/2 up to 1e6 in
-// magnitude), the answer is also computed by brute force: the expected
-// error (a negative cycle on the way, or infinitely many paths within the
-// bound under requireFinite), or else the exact list of the cheapest costs.
+// magnitude) or +Inf, the answer is also computed by brute force: the
+// expected error (a negative cycle on the way, or infinitely many paths
+// within the bound under requireFinite), or else the exact list of the
+// cheapest costs. Walks over +Inf arcs may be returned (at cost +Inf, all of
+// them up to k) or left out, but no walk of finite cost may be lost.
 #ifndef KPATHS_FUZZ_QUERY_CASE_H
 #define KPATHS_FUZZ_QUERY_CASE_H
 
@@ -143,9 +145,12 @@ inline std::vector<RefArc> traversals(const QueryCase& q) {
   return arcs;
 }
 
+// Small exact weights, and +Inf: an arc of weight +Inf may be kept (its
+// walks cost +Inf) or treated as absent, but walks of finite cost must come
+// out as if it were absent.
 inline bool referenceApplies(const QueryCase& q) {
   for (double w : q.weights)
-    if (!(std::fabs(w) <= 1e6) || w * 2 != std::floor(w * 2)) return false;
+    if (w != kInf && (!(std::fabs(w) <= 1e6) || w * 2 != std::floor(w * 2))) return false;
   return true;
 }
 
@@ -157,11 +162,15 @@ struct Expected {
   bool complete = true;      // false: only a prefix was found within the work cap
 };
 
-inline Expected bruteForce(const QueryCase& q) {
+// Without exact weights only negative cycles that are certain are looked
+// for: those of one or two arcs (the sign of a sum of two doubles survives
+// rounding) and those of arcs up to 1e6 in magnitude. Every outcome but
+// paths on such a graph is then left open.
+inline Expected bruteForce(const QueryCase& q, bool exact) {
   const int n = q.numNodes;
   const std::vector<RefArc> arcs = traversals(q);
   // The nodes on some walk from start to target.
-  auto reach = [&](int origin, bool forward) {
+  auto reach = [&](int origin, bool forward, bool finiteOnly = false) {
     std::vector<char> seen(n, 0);
     std::vector<int> stack{origin};
     seen[origin] = 1;
@@ -169,6 +178,7 @@ inline Expected bruteForce(const QueryCase& q) {
       int u = stack.back();
       stack.pop_back();
       for (const RefArc& a : arcs) {
+        if (finiteOnly && a.weight == kInf) continue;
         int x = forward ? a.from : a.to, y = forward ? a.to : a.from;
         if (x == u && !seen[y]) seen[y] = 1, stack.push_back(y);
       }
@@ -182,21 +192,41 @@ inline Expected bruteForce(const QueryCase& q) {
   Expected e;
   if (!onWay[q.start]) return e;  // no walk at all
 
-  // Cheapest nonempty walk between nodes on the way (Floyd-Warshall; the
-  // weights are exact in doubles).
+  // Cheapest nonempty walk of finite arcs between nodes on the way
+  // (Floyd-Warshall; the weights are exact in doubles).
   std::vector<std::vector<double>> plus(n, std::vector<double>(n, kInf));
   for (const RefArc& a : arcs)
-    if (onWay[a.from] && onWay[a.to]) plus[a.from][a.to] = std::min(plus[a.from][a.to], a.weight);
+    if (onWay[a.from] && onWay[a.to] && (exact ? a.weight != kInf : std::fabs(a.weight) <= 1e6))
+      plus[a.from][a.to] = std::min(plus[a.from][a.to], a.weight);
+  int shortCycle = -1;
+  for (const RefArc& a : arcs) {
+    if (!onWay[a.from] || !onWay[a.to]) continue;
+    if (a.from == a.to && a.weight < 0) shortCycle = a.from;
+    for (const RefArc& b : arcs)
+      if (b.from == a.to && b.to == a.from && &a != &b &&
+          static_cast<long double>(a.weight) + b.weight < 0)
+        shortCycle = a.from;
+  }
   for (int w = 0; w < n; ++w)
     for (int u = 0; u < n; ++u)
       for (int v = 0; v < n; ++v)
         if (plus[u][w] + plus[w][v] < plus[u][v]) plus[u][v] = plus[u][w] + plus[w][v];
+  // A negative cycle reached from the start only over +Inf arcs is left
+  // open, as the sum of +Inf and unbounded negative costs has no value.
+  const std::vector<char> finiteFromStart = reach(q.start, true, true),
+                          finiteToTarget = reach(q.target, false, true);
   for (int u = 0; u < n; ++u)
-    if (onWay[u] && plus[u][u] < 0) {
-      e.kind = Expected::kError;
+    if (onWay[u] && (plus[u][u] < 0 || u == shortCycle)) {
+      e.kind = finiteFromStart[u] && finiteToTarget[u] ? Expected::kError : Expected::kEither;
       e.why = "a negative cycle through node " + std::to_string(u) + " lies on the way";
+      if (e.kind == Expected::kEither) e.complete = false;
       return e;
     }
+  if (!exact) {
+    e.kind = Expected::kEither;
+    e.complete = false;
+    return e;
+  }
   auto dist = [&](int u, int v) { return u == v ? std::min(0.0, plus[u][v]) : plus[u][v]; };
 
   // With k = 1 only the cheapest path is asked for; whether the query is
@@ -211,10 +241,12 @@ inline Expected bruteForce(const QueryCase& q) {
         e.why = "a cycle of weight 0 through node " + std::to_string(u) + " within the bound";
         return e;
       }
-      // Every cycle gives infinitely many walks within an infinite bound;
-      // whether such a query is refused is left open.
-      if (q.maxCost == kInf) e.kind = Expected::kEither;
     }
+    // Every cycle on the way, +Inf arcs included, gives infinitely many
+    // walks within an infinite bound; whether that is refused is left open.
+    for (const RefArc& a : arcs)
+      if (q.maxCost == kInf && onWay[a.from] && onWay[a.to] && reach(a.to, true)[a.from])
+        e.kind = Expected::kEither;
   }
 
   // Walks in order of cost: best first with the exact distance to the
@@ -293,15 +325,14 @@ inline void checkWalk(const QueryCase& q, const std::vector<int>& path, double c
 inline void checkAnswer(const QueryCase& q, const QueryAnswer& a) {
   const std::string query = " [" + describe(q) + "]";
   const bool exact = referenceApplies(q);
-  Expected e;
-  if (exact) e = bruteForce(q);
+  const Expected e = bruteForce(q, exact);
 
   if (a.outcome != QueryAnswer::kPaths) {
-    if (exact && e.kind == Expected::kPathCosts)
+    if (e.kind == Expected::kPathCosts)
       fail("error \"" + a.message + "\" for a query that has an answer" + query);
     return;
   }
-  if (exact && e.kind == Expected::kError)
+  if (e.kind == Expected::kError)
     fail("paths returned, but expected an error: " + e.why + query);
 
   if (a.arcs.size() != a.cost.size()) fail("as many costs as paths" + query);
@@ -324,11 +355,15 @@ inline void checkAnswer(const QueryCase& q, const QueryAnswer& a) {
   }
 
   if (!exact || e.kind == Expected::kError) return;
+  // Walks over +Inf arcs come last; they are all there or none is.
   const size_t got = a.cost.size(), want = e.cost.size();
-  if (e.complete ? got != want : got < want)
+  const size_t finite = std::find(e.cost.begin(), e.cost.end(), kInf) - e.cost.begin();
+  const bool countOk = e.complete ? (got == want || got == finite) : got >= std::min(want, finite);
+  if (!countOk)
     fail(std::to_string(got) + " paths, expected " + std::to_string(want) +
+         (finite < want ? " (or " + std::to_string(finite) + " without +Inf arcs)" : "") +
          (e.complete ? "" : " or more") + query);
-  for (size_t i = 0; i < want; ++i)
+  for (size_t i = 0; i < std::min(got, want); ++i)
     if (!close(a.cost[i], e.cost[i], std::fabs(e.cost[i])))
       fail("path " + std::to_string(i + 1) + ": cost " + num(a.cost[i]) + ", expected " +
            num(e.cost[i]) + query);
