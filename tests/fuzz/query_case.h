@@ -235,8 +235,11 @@ inline Expected bruteForce(const QueryCase& q, bool exact) {
   if (q.requireFinite && q.k > 1) {
     for (int u = 0; u < n; ++u) {
       if (!onWay[u] || plus[u][u] == kInf) continue;
-      if (dist(q.start, u) + dist(u, q.target) > q.maxCost) continue;
-      if (plus[u][u] == 0) {
+      const double through = dist(q.start, u) + dist(u, q.target);
+      if (through > q.maxCost) continue;
+      // Reached only over +Inf arcs: left open, with the +Inf walks.
+      if (plus[u][u] == 0 && through == kInf) e.kind = Expected::kEither;
+      if (plus[u][u] == 0 && through < kInf) {
         e.kind = Expected::kError;
         e.why = "a cycle of weight 0 through node " + std::to_string(u) + " within the bound";
         return e;
