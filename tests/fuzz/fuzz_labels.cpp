@@ -48,7 +48,7 @@ std::vector<std::string> pieces(const std::string& text) {
 struct ExpectedGraph {
   enum { kBuilt, kInvalid, kOutOfRange } outcome = kBuilt;
   std::vector<std::vector<GraphArc>> lists;  // each in list order (last pushed first)
-  NameMap names;                              // the map afterwards
+  NameMap names;                             // the map afterwards
 };
 
 // The first two tokens of a label name its ends; absent names enter the map

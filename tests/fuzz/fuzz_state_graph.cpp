@@ -88,8 +88,7 @@ void checkEnumeration(int length, int base, int nonZeros) {
   } catch (const oxa::Exception&) {
     refused = true;
   }
-  const bool valid = base >= 2 && base <= 128 && length >= 0 && nonZeros >= 0 &&
-                     nonZeros <= length;
+  const bool valid = base >= 2 && base <= 128 && length >= 0 && nonZeros >= 0 && nonZeros <= length;
   if (refused == valid)
     fail("NumberGenerator(" + std::to_string(length) + ", " + std::to_string(base) + ", " +
          std::to_string(nonZeros) + ") " + (refused ? "refused" : "accepted"));
@@ -159,7 +158,8 @@ void checkBuild(int length, int base, const std::string& text, int nodeShortfall
     const int d = static_cast<unsigned char>(text[p]) - '0';
     if (d < 0 || d >= base) valid = false;
   }
-  if (refused == valid) fail(std::string("the text constructor ") + (refused ? "refused" : "accepted"));
+  if (refused == valid)
+    fail(std::string("the text constructor ") + (refused ? "refused" : "accepted"));
   if (refused) return;
 
   const int nz = start->nonZeroCount();
@@ -235,7 +235,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = in.rest();
   checkEnumeration(length, base, nonZeros);
   // The start is the whole text unless bit 2 asks for the decoded length.
-  const int buildLength = (flags & 4) ? length : static_cast<int>(std::min<size_t>(text.size(), 24));
+  const int buildLength =
+      (flags & 4) ? length : static_cast<int>(std::min<size_t>(text.size(), 24));
   checkBuild(buildLength, base, text, (flags & 2) ? 1 : 0, startSize);
   return 0;
 }

@@ -97,12 +97,11 @@ inline bool skipping(const char* what) {
 inline QueryCase decodeQuery(const uint8_t* data, size_t size) {
   static const bool skipLoops = skipping("loops"), skipExtreme = skipping("extreme");
   static const double tame[] = {0, 1, 2, 3, 5, 8, -1, -2, -3, 0.5, -0.5, 10, 1, 1, 2, 4};
-  static const double wild[] = {0,       1,        -1,       2,       -2,      1e308,
-                                -1e308,  kInf,     0.5,      1e300,   -1e300,  5e307,
-                                -5e307,  DBL_MAX,  -DBL_MAX, DBL_MIN, 1e-300,  3,
-                                kInf,    8.98e307, -8.98e307};
-  static const double bounds[] = {kInf, -kInf, 0,      1,     2,       3,  5,   10,
-                                  -1,   -5,    1e308,  -1e308, DBL_MAX, 20, 100, 0.5};
+  static const double wild[] = {0,        1,       -1,     2,      -2,    1e308,    -1e308,
+                                kInf,     0.5,     1e300,  -1e300, 5e307, -5e307,   DBL_MAX,
+                                -DBL_MAX, DBL_MIN, 1e-300, 3,      kInf,  8.98e307, -8.98e307};
+  static const double bounds[] = {kInf, -kInf, 0,     1,      2,       3,  5,   10,
+                                  -1,   -5,    1e308, -1e308, DBL_MAX, 20, 100, 0.5};
   ByteReader in(data, size);
   QueryCase q;
   const uint8_t flags = in.byte();
@@ -212,12 +211,14 @@ inline Expected bruteForce(const QueryCase& q, bool exact) {
       for (int v = 0; v < n; ++v)
         if (plus[u][w] + plus[w][v] < plus[u][v]) plus[u][v] = plus[u][w] + plus[w][v];
   // A negative cycle reached from the start only over +Inf arcs is left
-  // open, as the sum of +Inf and unbounded negative costs has no value.
+  // open, as the sum of +Inf and unbounded negative costs has no value; so
+  // is one under the bound -Inf, which no walk meets.
   const std::vector<char> finiteFromStart = reach(q.start, true, true),
                           finiteToTarget = reach(q.target, false, true);
   for (int u = 0; u < n; ++u)
     if (onWay[u] && (plus[u][u] < 0 || u == shortCycle)) {
-      e.kind = finiteFromStart[u] && finiteToTarget[u] ? Expected::kError : Expected::kEither;
+      e.kind = finiteFromStart[u] && finiteToTarget[u] && q.maxCost > -kInf ? Expected::kError
+                                                                            : Expected::kEither;
       e.why = "a negative cycle through node " + std::to_string(u) + " lies on the way";
       if (e.kind == Expected::kEither) e.complete = false;
       return e;
@@ -335,8 +336,7 @@ inline void checkAnswer(const QueryCase& q, const QueryAnswer& a) {
       fail("error \"" + a.message + "\" for a query that has an answer" + query);
     return;
   }
-  if (e.kind == Expected::kError)
-    fail("paths returned, but expected an error: " + e.why + query);
+  if (e.kind == Expected::kError) fail("paths returned, but expected an error: " + e.why + query);
 
   if (a.arcs.size() != a.cost.size()) fail("as many costs as paths" + query);
   if (static_cast<long>(a.arcs.size()) > q.k)
