@@ -5,6 +5,17 @@ LIB := $(CURDIR)/.lib
 CMAKE_BUILD := $(CURDIR)/.cmake-build
 BENCH_BUILD := $(CURDIR)/.cmake-build/bench
 BENCH_LIB := $(CURDIR)/bench/.lib
+FUZZ_BUILD := $(CURDIR)/.fuzz-build
+FUZZ_SECONDS ?= 60
+SAN_LIB := $(CURDIR)/.lib-san
+SAN_BUILD := $(CURDIR)/.cmake-build-san
+# Only our library is instrumented; R runs with gcc's sanitizer runtime preloaded.
+SAN_ENV = LD_PRELOAD=$$(gcc -print-file-name=libasan.so) \
+  ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan-r.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+VALGRIND = valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
+  --suppressions=$(CURDIR)/tools/valgrind-r.supp --quiet
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # The shared road networks, beside the repository or beside its worktree
 # folder; the tests and the vignette use them when they are there.
@@ -13,7 +24,8 @@ ifneq ($(KPATHS_ROAD_DATA),)
 export KPATHS_ROAD_DATA
 endif
 
-.PHONY: all setup install test test-cpp test-r check demo bench bench-r docs clean
+.PHONY: all setup install test test-cpp test-r check demo bench bench-r docs clean fuzz \
+  fuzz-build sanitize valgrind
 
 all: install
 
@@ -70,10 +82,40 @@ bench-r: install
 	$(RSCRIPT) bench/setup_lib.R $(BENCH_LIB)
 	R_LIBS=$(BENCH_LIB):$(LIB) $(RSCRIPT) bench/compare.R
 
+# libFuzzer targets (tests/fuzz/), each run for FUZZ_SECONDS seconds.
+fuzz-build:
+	KPATHS_WITH_FUZZ=1 bash tools/setup.sh
+	cmake -S tests/fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++-14
+	cmake --build $(FUZZ_BUILD) -j$(JOBS)
+
+fuzz: fuzz-build
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash tools/fuzz.sh $(FUZZ_BUILD)
+
+# The C++ and R tests against the package built with ASan and UBSan, in its
+# own library .lib-san/. It shares src/*.o with the plain build, hence --preclean.
+sanitize: setup
+	@mkdir -p $(SAN_LIB)
+	R_MAKEVARS_USER=$(CURDIR)/tools/sanitize.Makevars MAKEFLAGS=-j$(JOBS) \
+	  $(R) CMD INSTALL --preclean --no-test-load --no-multiarch -l $(SAN_LIB) .
+	@find src -name '*.o' -delete; rm -f src/*.so
+	cmake -S tests/cpp -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKPATHS_SANITIZE=ON \
+	  -DKPATHS_INSTALLED_LIB=$(SAN_LIB)/kpaths/libs/kpaths.so
+	cmake --build $(SAN_BUILD) -j$(JOBS)
+	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
+	  ctest --output-on-failure -j$(JOBS)
+	$(SAN_ENV) R_LIBS=$(SAN_LIB) $(RSCRIPT) tools/run-r-tests.R
+	$(SAN_ENV) R_LIBS=$(SAN_LIB) $(RSCRIPT) tools/error-paths.R
+
+# Every error path of every entry point, then the R tests, under memcheck.
+valgrind: install
+	KPATHS_WITH_VALGRIND=1 bash tools/setup.sh
+	R_LIBS=$(LIB) $(R) -d "$(VALGRIND)" --vanilla --slave -f tools/error-paths.R
+	R_LIBS=$(LIB) $(R) -d "$(VALGRIND)" --vanilla --slave -f tools/run-r-tests.R
+
 docs:
 	@bash tools/setup.sh docs
 	$(RSCRIPT) -e 'roxygen2::roxygenise(load_code = "source")'
 
 clean:
-	rm -rf $(LIB) $(CMAKE_BUILD) .check
+	rm -rf $(LIB) $(CMAKE_BUILD) .check $(FUZZ_BUILD) $(SAN_LIB) $(SAN_BUILD)
 	find src -name '*.o' -delete; rm -f src/*.so

@@ -62,6 +62,16 @@ if [ "${KPATHS_WITH_BENCH_R:-0}" = 1 ]; then
   [ -f /usr/include/gmp.h ] || [ -f /usr/include/x86_64-linux-gnu/gmp.h ] || need libgmp-dev
   [ -f /usr/include/libxml2/libxml/parser.h ] || need libxml2-dev
 fi
+# The fuzz targets and the sanitizer run: clang with its sanitizer and
+# libFuzzer runtimes. The valgrind run: valgrind.
+if [ "${KPATHS_WITH_FUZZ:-0}" = 1 ]; then
+  command -v clang++-14 >/dev/null 2>&1 || need clang-14
+  ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
+    need libclang-rt-14-dev
+fi
+if [ "${KPATHS_WITH_VALGRIND:-0}" = 1 ]; then
+  command -v valgrind >/dev/null 2>&1 || need valgrind
+fi
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 
