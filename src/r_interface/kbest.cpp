@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -145,6 +146,45 @@ std::string arcText(const ArcGraph& g, const char* const* names, int a) {
 
 }  // namespace
 
+namespace {
+
+// Walks whose costs the engine finds equal can differ in the sums of their
+// weights when rounding swallowed the difference (weights near the largest
+// double): within each run of equal engine costs, from path `first` on, the
+// walks go in the order of their sums. Runs already in order, as with exact
+// sums, are left as they are.
+void sortTiesBySum(PairPaths& out, std::size_t first, const std::vector<double>& engine) {
+  const std::size_t count = engine.size();
+  for (std::size_t i = 0; i < count;) {
+    std::size_t j = i + 1;
+    while (j < count && engine[j] == engine[i]) ++j;
+    bool ordered = true;
+    for (std::size_t p = first + i + 1; p < first + j; ++p)
+      ordered = ordered && out.cost[p - 1] <= out.cost[p];
+    if (!ordered) {
+      std::vector<std::size_t> order;
+      for (std::size_t p = first + i; p < first + j; ++p) order.push_back(p);
+      std::stable_sort(order.begin(), order.end(),
+                       [&](std::size_t a, std::size_t b) { return out.cost[a] < out.cost[b]; });
+      std::vector<int> arcs;
+      std::vector<std::size_t> ends;
+      std::vector<double> cost;
+      const std::size_t base = out.start(first + i);
+      for (std::size_t p : order) {
+        arcs.insert(arcs.end(), out.arcs.begin() + out.start(p), out.arcs.begin() + out.ends[p]);
+        ends.push_back(base + arcs.size());
+        cost.push_back(out.cost[p]);
+      }
+      std::copy(arcs.begin(), arcs.end(), out.arcs.begin() + base);
+      std::copy(ends.begin(), ends.end(), out.ends.begin() + first + i);
+      std::copy(cost.begin(), cost.end(), out.cost.begin() + first + i);
+    }
+    i = j;
+  }
+}
+
+}  // namespace
+
 void pairPaths(const ArcGraph& g, const PathTree& tree, SidetrackHeaps& heaps, int start,
                const QueryOptions& options, const char* const* names,
                std::atomic<long long>& arcsUsed, PairPaths& out) {
@@ -153,6 +193,8 @@ void pairPaths(const ArcGraph& g, const PathTree& tree, SidetrackHeaps& heaps, i
   // the largest double.
   const double maxCost = options.limits.maxCost;
   const double bound = maxCost < DBL_MAX ? maxCost : DBL_MAX;
+  const std::size_t first = out.cost.size();
+  std::vector<double> engineCosts;
   explainCycles(
       [&] {
         WalkSearch search(g, tree, heaps, start);
@@ -176,10 +218,12 @@ void pairPaths(const ArcGraph& g, const PathTree& tree, SidetrackHeaps& heaps, i
           out.arcs.insert(out.arcs.end(), walk.begin(), walk.end());
           out.ends.push_back(out.arcs.size());
           out.cost.push_back(cost);
+          engineCosts.push_back(engineCost);
           ++found;
         }
       },
       names[start], names[tree.target], [&](int a) { return arcText(g, names, a); });
+  sortTiesBySum(out, first, engineCosts);
 }
 
 void pairTree(const ArcGraph& g, int start, int target, const char* const* names,

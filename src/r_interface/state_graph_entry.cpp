@@ -24,13 +24,9 @@ const double maxDigitText = 1e8;
 // The same bound for the texts of the states of a state graph.
 const double maxStateText = 1e8;
 
-// The digit d is written as the character '0' + d. State names end up in
-// "from~to" arc labels, so no digit may be written "~" (the digit 78); a
-// listing of digit strings only has to stay printable ASCII, which ends at
-// "~" (the digit 79 would be the control character 127, and from 80 up bytes
-// that are not text).
-const int maxStateBase = '~' - '0';
-const int maxListBase = '~' - '0' + 1;
+// State names must fit "from~to" labels; listings must be printable text.
+const int maxStateBase = maxLabelBase;
+const int maxListBase = maxTextBase;
 
 int argStateBase(SEXP base) {
   int b = argInteger(base, "base");

@@ -12,6 +12,13 @@
 
 #include "graph/graph.h"
 
+// The digit d is written as the character '0' + d. States end up in "a~b"
+// arc labels, so the largest base whose state names are fit for them is
+// the one below the base whose digits include "~" (the digit 78); digit
+// strings on their own stay printable ASCII up to one base more.
+const int maxLabelBase = '~' - '0';
+const int maxTextBase = '~' - '0' + 1;
+
 namespace oxa {
 
 // Thrown by value; the text is in the public field message.

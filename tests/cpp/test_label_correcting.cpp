@@ -1,3 +1,4 @@
+#include <cfloat>
 // Weights of any sign: label-correcting distances, cycle checks, bounded
 // queries, graphs from arc ends and the arc-position query.
 #include <gtest/gtest.h>
@@ -1037,6 +1038,11 @@ TEST(ArcQuery, RangeEndsAndLoops) {
        0, 1, 4, PathLimits(), {1, 2}, false},
       {"undirected loop of weight 0", ArcInput(2, {0, 1}, {1, 1}, {1, 0}, 0), 0, 1, 3,
        PathLimits(), {1, 1, 1}, false},
+      // Sidetrack costs near the largest double round to one value: the walks
+      // of equal engine cost still come in the order of their sums.
+      {"parallel arcs beside the most negative double",
+       ArcInput(2, {0, 0, 0}, {1, 1, 1}, {-DBL_MAX, 2, 0}, 1), 0, 1, 3, PathLimits(),
+       {-DBL_MAX, 0, 2}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

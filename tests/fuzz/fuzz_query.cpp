@@ -23,9 +23,10 @@ void runQuery(const kfuzz::QueryCase& q, kfuzz::QueryAnswer& answer) {
   limits.requireFinite = q.requireFinite;
   ArcPaths out;
   arcQuery(q.numNodes, q.from.data(), q.to.data(), q.weights.data(),
-           static_cast<int>(q.from.size()), q.directed, q.start, q.target, q.k, limits,
+           static_cast<int>(q.from.size()), q.directed, q.start, q.target, q.k, limits, 1e300,
            texts.data(), out);
-  answer.arcs = std::move(out.arcs);
+  for (std::size_t i = 0; i < out.count(); ++i)
+    answer.arcs.emplace_back(out.arcs.begin() + out.start(i), out.arcs.begin() + out.ends[i]);
   answer.cost = std::move(out.cost);
 }
 

@@ -43,9 +43,11 @@ bool validUtf8(const std::string& s) {
   return true;
 }
 
-// The empty state has no arcs, so its name never reaches a label.
-void checkName(const std::string& name) {
-  if (!strictNames() || name.empty()) return;
+// The empty state has no arcs, so its name never reaches a label; the
+// package refuses state graphs of bases above maxLabelBase, so fit names
+// are promised only up to it.
+void checkName(const std::string& name, int base, int maxBase) {
+  if (!strictNames() || name.empty() || base > maxBase) return;
   if (!validUtf8(name)) fail("state name \"" + name + "\" is not valid UTF-8");
   std::string label = name + "~" + name;
   char* save = nullptr;
@@ -116,7 +118,7 @@ void checkEnumeration(int length, int base, int nonZeros) {
     // The text reads back into the same digits.
     std::string text = g->text();
     if (static_cast<int>(text.size()) != length) fail("a text of another length");
-    checkName(text);
+    checkName(text, base, maxLabelBase);
     oxa::NumberGenerator back(length, base, text.c_str());
     if (digitsOf(back) != d || back.firstDiff(*g) != -1) fail("the text reads back otherwise");
     oxa::NumberGenerator copy(back);
@@ -198,7 +200,7 @@ void checkBuild(int length, int base, const std::string& text, int nodeShortfall
         fail("state \"" + entry.first + "\" is not a subset of the start");
       nonZeros[entry.second] += entry.first[p] != '0';
     }
-    checkName(entry.first);
+    checkName(entry.first, base, maxLabelBase);
   }
   long arcs = 0;
   std::set<std::pair<int, int>> pairs;
