@@ -1,6 +1,7 @@
 #include <cfloat>
 #include <cmath>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/engine.h"
@@ -9,6 +10,10 @@
 namespace {
 
 const double inf = std::numeric_limits<double>::infinity();
+// Cycles of weights up to this magnitude get a sweep of their own: their
+// sums stay small, so rounding cannot absorb a negative total as it can
+// beside weights of huge magnitude.
+const double kModerateWeight = 1e6;
 
 // One direction of an ArcGraph's arcs: the lists of node u are slots
 // first[u] .. first[u + 1] - 1, leading to node[s] at weight[s]; arc[s] is
@@ -207,7 +212,7 @@ void labelCorrecting(const Adjacency& out, const Adjacency& across, int n,
 // stay near the weights of the cycles instead of near the distances, where
 // rounding could absorb them; Bellman-Ford with a queue, and a look for a
 // cycle of the links after every n updates and at the end.
-void rejectNegativeCycles(const ArcGraph& g, const std::vector<char>& part) {
+void rejectNegativeCycles(const ArcGraph& g, const std::vector<char>& part, double largest) {
   const int n = g.numNodes;
   std::vector<double> potential(n, 0);
   std::vector<int> link(n, -1), linkArc(n, -1);
@@ -232,7 +237,7 @@ void rejectNegativeCycles(const ArcGraph& g, const std::vector<char>& part) {
     for (int a = g.first[u]; a < g.first[u + 1]; ++a) {
       pollInterrupt(polls);
       int v = g.head[a];
-      if (!part[v]) continue;
+      if (!part[v] || !(std::fabs(g.weight[a]) <= largest)) continue;
       double candidate = potential[u] + g.weight[a];
       if (!(potential[v] > candidate)) continue;
       potential[v] = candidate;
@@ -252,6 +257,31 @@ void rejectNegativeCycles(const ArcGraph& g, const std::vector<char>& part) {
   int arc = cycleArc();
   if (arc >= 0) throw NegativeCycleError(arc);
   if (saturated) throw NegativeCycleError(-1);
+}
+
+// Throws NegativeCycleError for a cycle of one or two arcs of negative
+// weight among the nodes of part: the sign of such a sum survives rounding,
+// whatever the other weights around it.
+void rejectShortNegativeCycles(const ArcGraph& g, const std::vector<char>& part) {
+  std::unordered_map<long long, int> cheapest;  // (tail, head) -> its cheapest arc
+  auto key = [&](int u, int v) { return static_cast<long long>(u) * g.numNodes + v; };
+  for (int u = 0; u < g.numNodes; ++u) {
+    if (!part[u]) continue;
+    for (int a = g.first[u]; a < g.first[u + 1]; ++a) {
+      const int v = g.head[a];
+      if (!part[v]) continue;
+      if (v == u && g.weight[a] < 0) throw NegativeCycleError(a);
+      auto found = cheapest.emplace(key(u, v), a);
+      if (!found.second && g.weight[a] < g.weight[found.first->second]) found.first->second = a;
+    }
+  }
+  for (const auto& entry : cheapest) {
+    const int a = entry.second;
+    const int u = static_cast<int>(entry.first / g.numNodes), v = g.head[a];
+    auto back = cheapest.find(key(v, u));
+    if (back != cheapest.end() && g.weight[a] + g.weight[back->second] < 0)
+      throw NegativeCycleError(a);
+  }
 }
 
 }  // namespace
@@ -284,7 +314,17 @@ void labelCorrectingPathTree(const ArcGraph& g, int start, int target, PathTree&
   if (part[target]) {
     std::vector<char> onWalks = reachable(reversed, n, target);
     for (int v = 0; v < n; ++v) onWalks[v] = onWalks[v] && part[v];
-    rejectNegativeCycles(g, onWalks);
+    // Short cycles first, then any cycle; and again among the arcs of
+    // moderate weight alone, whose cycles the sweep over all arcs can miss
+    // when distances near weights of huge magnitude absorb them.
+    rejectShortNegativeCycles(g, onWalks);
+    rejectNegativeCycles(g, onWalks, std::numeric_limits<double>::infinity());
+    bool huge = false;
+    for (int u = 0; u < n && !huge; ++u)
+      if (onWalks[u])
+        for (int a = g.first[u]; a < g.first[u + 1] && !huge; ++a)
+          huge = onWalks[g.head[a]] && std::fabs(g.weight[a]) > kModerateWeight;
+    if (huge) rejectNegativeCycles(g, onWalks, kModerateWeight);
   }
   labelCorrecting(reversed, forward, n, part, target, tree.dist.data(), tree.treeArc.data());
 }

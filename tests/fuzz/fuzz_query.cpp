@@ -1,9 +1,15 @@
-// The whole query on small graphs decoded from the fuzzer's bytes, checked
-// by the invariants and the brute force of query_case.h.
+// The whole query on graphs decoded from the fuzzer's bytes: walks through
+// the one-pair query, the same pair through a graph built once (which must
+// give the same answer), and simple paths, checked against a brute force
+// where the weights are small exact numbers. The decoding and the walk
+// checks are in query_case.h.
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,10 +18,14 @@
 
 namespace {
 
-// The one call into the library; adapt it when the query API changes.
-void runQuery(const kfuzz::QueryCase& q, kfuzz::QueryAnswer& answer) {
+std::vector<std::string> nodeNames(const kfuzz::QueryCase& q) {
   std::vector<std::string> names;
   for (int v = 0; v < q.numNodes; ++v) names.push_back("v" + std::to_string(v));
+  return names;
+}
+
+void runQuery(const kfuzz::QueryCase& q, kfuzz::QueryAnswer& answer) {
+  const std::vector<std::string> names = nodeNames(q);
   std::vector<const char*> texts;
   for (const std::string& s : names) texts.push_back(s.c_str());
   PathLimits limits;
@@ -30,6 +40,118 @@ void runQuery(const kfuzz::QueryCase& q, kfuzz::QueryAnswer& answer) {
   answer.cost = std::move(out.cost);
 }
 
+// The pair asked twice of one graph built once (the second from the kept
+// tree), walks or simple paths, as signed positions.
+void runGraphQuery(const kfuzz::QueryCase& q, bool simple, kfuzz::QueryAnswer& answer) {
+  const std::vector<std::string> names = nodeNames(q);
+  std::vector<const char*> texts;
+  for (const std::string& s : names) texts.push_back(s.c_str());
+  QueryGraph graph(q.numNodes, q.from.data(), q.to.data(), q.weights.data(),
+                   static_cast<int>(q.from.size()), q.directed, 1 << 20);
+  QueryOptions options;
+  options.k = q.k;
+  options.limits.maxCost = q.maxCost;
+  options.limits.requireFinite = q.requireFinite && !simple;
+  options.simple = simple;
+  const std::vector<int> starts{q.start, q.start}, targets{q.target, q.target};
+  std::vector<PairPaths> pairs;
+  std::atomic<long long> done(0);
+  graph.answer(starts, targets, options, 2, texts.data(), pairs, done, [] {});
+  for (const PairPaths& p : pairs)
+    if (p.arcs != pairs[0].arcs || p.cost != pairs[0].cost)
+      kfuzz::fail("a second query of the same pair gives other paths [" + kfuzz::describe(q) + "]");
+  const ArcGraph& g = graph.arcs();
+  for (std::size_t i = 0; i < pairs[0].cost.size(); ++i) {
+    answer.arcs.emplace_back();
+    for (std::size_t j = pairs[0].start(i); j < pairs[0].ends[i]; ++j)
+      answer.arcs.back().push_back(g.position[pairs[0].arcs[j]]);
+  }
+  answer.cost = pairs[0].cost;
+}
+
+// The costs of every simple path from start to target whose weights are
+// finite, cheapest first, by depth-first search over the input arcs.
+std::vector<double> simpleCosts(const kfuzz::QueryCase& q) {
+  struct Step {
+    int node;
+    std::size_t next;
+    double cost;
+  };
+  const int m = static_cast<int>(q.from.size());
+  std::vector<std::vector<std::pair<int, double>>> out(q.numNodes);
+  for (int i = 0; i < m; ++i) {
+    if (!std::isfinite(q.weights[i]) || q.from[i] == q.to[i]) continue;
+    out[q.from[i]].emplace_back(q.to[i], q.weights[i]);
+    if (!q.directed) out[q.to[i]].emplace_back(q.from[i], q.weights[i]);
+  }
+  std::vector<double> costs;
+  std::vector<char> on(q.numNodes, 0);
+  std::vector<Step> stack{{q.start, 0, 0}};
+  on[q.start] = 1;
+  while (!stack.empty()) {
+    Step& top = stack.back();
+    if (top.node == q.target) {
+      costs.push_back(top.cost);
+      on[top.node] = 0;
+      stack.pop_back();
+      continue;
+    }
+    if (top.next == out[top.node].size()) {
+      on[top.node] = 0;
+      stack.pop_back();
+      continue;
+    }
+    const auto arc = out[top.node][top.next++];
+    if (on[arc.first]) continue;
+    on[arc.first] = 1;
+    stack.push_back({arc.first, 0, top.cost + arc.second});
+  }
+  std::sort(costs.begin(), costs.end());
+  return costs;
+}
+
+void checkSimple(const kfuzz::QueryCase& q, const kfuzz::QueryAnswer& walks,
+                 const kfuzz::QueryAnswer& a) {
+  const std::string query = " [" + kfuzz::describe(q) + "]";
+  if (a.outcome != kfuzz::QueryAnswer::kPaths) {
+    // The tree is the walks' own: the same negative cycles stop both.
+    if (walks.outcome == kfuzz::QueryAnswer::kPaths)
+      kfuzz::fail("simple paths: error \"" + a.message + "\" where walks answer" + query);
+    return;
+  }
+  if (static_cast<long>(a.arcs.size()) > q.k) kfuzz::fail("simple paths: more than k" + query);
+  std::set<std::vector<int>> seen;
+  for (std::size_t i = 0; i < a.arcs.size(); ++i) {
+    const std::string where = "simple path " + std::to_string(i + 1);
+    const double c = a.cost[i];
+    if (std::isnan(c)) kfuzz::fail(where + ": cost NaN" + query);
+    if (i > 0 && !(c >= a.cost[i - 1]) && !kfuzz::close(c, a.cost[i - 1], std::fabs(c)))
+      kfuzz::fail(where + ": cost " + kfuzz::num(c) + " after " + kfuzz::num(a.cost[i - 1]) +
+                  query);
+    if (!(c <= q.maxCost)) kfuzz::fail(where + ": above the bound" + query);
+    kfuzz::checkWalk(q, a.arcs[i], c, where + query);
+    std::set<int> nodes{q.start};
+    int at = q.start;
+    for (int p : a.arcs[i]) {
+      const int e = (p < 0 ? -p : p) - 1;
+      at = p > 0 ? q.to[e] : q.from[e];
+      if (!nodes.insert(at).second) kfuzz::fail(where + ": node " + std::to_string(at) + " twice" + query);
+    }
+    if (!seen.insert(a.arcs[i]).second) kfuzz::fail(where + ": the same arcs twice" + query);
+  }
+  if (!kfuzz::referenceApplies(q)) return;
+  std::vector<double> want = simpleCosts(q);
+  while (!want.empty() && !(want.back() <= q.maxCost)) want.pop_back();
+  if (static_cast<long>(want.size()) > q.k) want.resize(q.k);
+  if (a.cost.size() != want.size())
+    kfuzz::fail("simple paths: " + std::to_string(a.cost.size()) + ", expected " +
+                std::to_string(want.size()) + query);
+  for (std::size_t i = 0; i < want.size(); ++i)
+    if (!kfuzz::close(a.cost[i], want[i], std::fabs(want[i])))
+      kfuzz::fail("simple path " + std::to_string(i + 1) + ": cost " + kfuzz::num(a.cost[i]) +
+                  ", expected " + kfuzz::num(want[i]) + query);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -39,5 +161,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (print) std::fprintf(stderr, "case: %s\n", kfuzz::describe(q).c_str());
   const kfuzz::QueryAnswer a = kfuzz::answerOf([&](kfuzz::QueryAnswer& out) { runQuery(q, out); });
   kfuzz::checkAnswer(q, a);
+  const kfuzz::QueryAnswer kept =
+      kfuzz::answerOf([&](kfuzz::QueryAnswer& out) { runGraphQuery(q, false, out); });
+  if (kept.outcome != a.outcome || kept.arcs != a.arcs || kept.cost != a.cost)
+    kfuzz::fail("a graph built once answers otherwise than the one-pair query [" +
+                kfuzz::describe(q) + "]");
+  const kfuzz::QueryAnswer simple =
+      kfuzz::answerOf([&](kfuzz::QueryAnswer& out) { runGraphQuery(q, true, out); });
+  checkSimple(q, a, simple);
   return 0;
 }
