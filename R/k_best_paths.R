@@ -67,7 +67,12 @@
 #'   (it cannot be travelled), and a path whose cost would exceed the largest
 #'   double (about 1.8e308) is not returned. A path is returned when the sum
 #'   of its weights, in travel order, is at most `max_cost`. Costs that fall
-#'   below the range of doubles are an error, like a negative cycle.
+#'   below the range of doubles are an error, like a negative cycle. A cycle
+#'   of negative weight is always found when it has one or two arcs or when
+#'   its arcs weigh at most 1e6 in magnitude; beside weights of a magnitude
+#'   some 1e16 times larger than its total, rounding could hide a longer one.
+#'   Paths whose costs the engine's sums find equal come in the order of the
+#'   sums of their weights.
 #'
 #'   With `simple = TRUE`, paths of equal cost come in an order fixed by the
 #'   graph and its arc order alone: by cost, then in the order the search
