@@ -175,7 +175,7 @@ features <- function() {
   if (has_graph) {
     tiny <- data.frame(from = c("a", "b"), to = c("c", "c"))
     vector_pairs <- tryCatch({
-      r <- kbp(tiny, from = c("a", "b"), to = "c", k = 1)
+      r <- kbp(tiny, from = c("a", "b"), to = "c", k = 1, weight = NULL)
       !is.null(r$pair) && length(r$cost) == 2
     }, error = function(e) FALSE)
   }

@@ -70,41 +70,63 @@ local({
   fails(bz(fromNode = "nowhere"), "names not among 'nodeNames'")
 })
 
-# ---- kpaths_arc_query -------------------------------------------------------
-aq <- with_args("kpaths_arc_query", list(
+# ---- kpaths_graph_new and kpaths_graph_query --------------------------------
+gn <- with_args("kpaths_graph_new", list(
   nodeNames = c("s", "a", "t"), from = c(1L, 2L, 1L), to = c(2L, 3L, 3L),
-  weights = c(1, 1, 3), directed = 1L, start = 1L, target = 3L, k = 2L, maxCost = Inf,
-  requireFinite = 0L))
-stopifnot(identical(aq()$cost, c(2, 3)))
-fails(aq(nodeNames = 1:3), "'nodeNames' must be a character vector of at least one name")
-fails(aq(nodeNames = character(0)), "'nodeNames' must be a character vector of at least one name")
-fails(aq(from = c(1, 2, 1)), "'from' must be an integer vector")
-fails(aq(from = factor(c("a", "b", "a"))), "'from' must be an integer vector")
-fails(aq(to = c(2L, 3L)), "'to' must have 3 elements, not 2")
-fails(aq(from = c(1L, NA, 1L)), "'from' holds NA at position 2")
-fails(aq(from = c(0L, 2L, 1L)), "'from' holds 0 at position 1")
-fails(aq(to = c(2L, 4L, 3L)), "'to' holds 4 at position 2")
-fails(aq(weights = c(1L, 1L, 3L)), "'weights' must be a double vector")
-fails(aq(weights = c(1, 1)), "'weights' must be a double vector")
-fails(aq(weights = c(1, NaN, 3)), "holds NA or NaN at position 2")
-fails(aq(weights = c(1, 1, -Inf)), "holds -Inf at position 3")
-for (arg in c("directed", "start", "target", "k", "requireFinite"))
-  fails(do.call(aq, setNames(list("x"), arg)), paste0("'", arg, "' must be a number"))
-fails(aq(start = 0L), "'start' is not a node")
-fails(aq(target = 4L), "'target' is not a node")
-fails(aq(maxCost = "x"), "'maxCost' must be a number")
-fails(aq(maxCost = c(1, 2)), "'maxCost' must be a single number")
-fails(aq(maxCost = NA_real_), "'maxCost' must not be NA")
-fails(aq(maxCost = NA_integer_), "'maxCost' must not be NA")
-# Errors raised inside the C++ query.
-fails(aq(from = c(1L, 2L, 2L), to = c(2L, 1L, 3L), weights = c(-1, -1, 1)),
+  weights = c(1, 1, 3), directed = 1L, cacheMb = 16))
+fails(gn(nodeNames = 1:3), "'nodeNames' must be a character vector of at least one name")
+fails(gn(nodeNames = character(0)), "'nodeNames' must be a character vector of at least one name")
+fails(gn(from = c(1, 2, 1)), "'from' must be an integer vector")
+fails(gn(from = factor(c("a", "b", "a"))), "'from' must be an integer vector")
+fails(gn(to = c(2L, 3L)), "'to' must have 3 elements, not 2")
+fails(gn(from = c(1L, NA, 1L)), "'from' holds NA at position 2")
+fails(gn(from = c(0L, 2L, 1L)), "'from' holds 0 at position 1")
+fails(gn(to = c(2L, 4L, 3L)), "'to' holds 4 at position 2")
+fails(gn(weights = c(1L, 1L, 3L)), "'weights' must be a double vector")
+fails(gn(weights = c(1, 1)), "'weights' must be a double vector")
+fails(gn(weights = c(1, NaN, 3)), "holds NA or NaN at position 2")
+fails(gn(weights = c(1, 1, -Inf)), "holds -Inf at position 3")
+fails(gn(directed = "x"), "'directed' must be a number")
+fails(gn(cacheMb = -1), "'cacheMb' must not be negative")
+fails(gn(cacheMb = NA_real_), "'cacheMb' must not be NA")
+
+graph <- gn()
+gq_args <- list(ptr = graph, nodeNames = c("s", "a", "t"), starts = 1L, targets = 3L, k = 2L,
+                maxCost = Inf, requireFinite = 0L, maxArcs = 1e8, simple = 0L, threads = 1L,
+                progress = NULL)
+gq <- with_args("kpaths_graph_query", gq_args)
+stopifnot(identical(gq()$cost, c(2, 3)))
+fails(gq(ptr = 1), "'graph' is not a graph made by kpaths_graph")
+fails(gq(ptr = getNamespaceInfo("kpaths", "DLLs")$kpaths[["handle"]]), "is not a graph")
+fails(gq(nodeNames = c("s", "a")), "'nodeNames' must hold one name per node")
+fails(gq(starts = 1), "'starts' must be an integer vector")
+fails(gq(starts = 0L), "'starts' holds 0 at position 1")
+fails(gq(targets = c(3L, 3L)), "'targets' must have 1 elements, not 2")
+for (arg in c("k", "requireFinite", "simple", "threads"))
+  fails(do.call(gq, setNames(list("x"), arg)), paste0("'", arg, "' must be a number"))
+fails(gq(maxCost = NA_real_), "'maxCost' must not be NA")
+fails(gq(maxArcs = -1), "'maxArcs' must not be negative")
+fails(gq(threads = 0L), "'threads' must be at least 1")
+fails(gq(progress = "bar"), "'progress' must be a function or NULL")
+# An error raised by the progress function while pairs run on threads.
+fails(gq(starts = c(1L, 2L, 1L), targets = c(3L, 3L, 2L), threads = 2L,
+         progress = function(done, total) stop("no bar here")), "no bar here")
+# Errors raised inside the C++ query, by one pair among several.
+cyclic <- gn(from = c(1L, 2L, 2L), to = c(2L, 1L, 3L), weights = c(-1, -1, 1))
+fails(gq(ptr = cyclic, starts = c(3L, 1L), targets = c(3L, 3L), threads = 2L),
       "cycle of negative total weight")
-fails(aq(from = c(1L, 2L, 2L), to = c(2L, 1L, 3L), weights = c(0, 0, 1), k = 2147483647L,
-         maxCost = 5, requireFinite = 1L), "infinitely many paths")
-# A negative cycle found by the finite-paths check, far from the other arc.
-fails(aq(nodeNames = c("a", "b", "c"), from = c(1L, 2L), to = c(3L, 3L), weights = c(-2, 1e308),
-         directed = 0L, start = 1L, target = 2L, k = 2147483647L, maxCost = 1e308,
-         requireFinite = 1L), "cycle of negative total weight")
+zero <- gn(from = c(1L, 2L, 2L), to = c(2L, 1L, 3L), weights = c(0, 0, 1))
+fails(gq(ptr = zero, k = 2147483647L, maxCost = 5, requireFinite = 1L), "infinitely many paths")
+fails(gq(ptr = zero, k = 2147483647L, maxCost = 50, maxArcs = 1000), "kpaths.max_result_arcs")
+# A negative cycle beside an arc of 1e308, found before the finite-paths check.
+huge <- gn(nodeNames = c("a", "b", "c"), from = c(1L, 2L), to = c(3L, 3L), weights = c(-2, 1e308),
+           directed = 0L)
+fails(gq(ptr = huge, nodeNames = c("a", "b", "c"), starts = 1L, targets = 2L, k = 2147483647L,
+         maxCost = 1e308, requireFinite = 1L), "cycle of negative total weight")
+# A graph released, and one saved and read back: gone, not a crash.
+.Call("kpaths_graph_release", zero, PACKAGE = "kpaths")
+fails(gq(ptr = zero), "the native graph is gone")
+fails(gq(ptr = unserialize(serialize(graph, NULL))), "the native graph is gone")
 
 # ---- kpaths_state_graph and kpaths_digit_strings ----------------------------
 sg <- with_args("kpaths_state_graph", list(state = "11", base = 2L, sizeNames = NULL,
@@ -114,8 +136,8 @@ fails(sg(state = 1), "'state' must be a single digit string")
 fails(sg(state = c("1", "2")), "'state' must be a single digit string")
 fails(sg(state = NA_character_), "'state' must be a single digit string")
 fails(sg(base = "x"), "'base' must be a number")
-fails(sg(base = 1L), "'base' \\(1\\) must be from 2 to 128")
-fails(sg(base = 129L), "'base' \\(129\\) must be from 2 to 128")
+fails(sg(base = 1L), "'base' \\(1\\) must be from 2 to 78")
+fails(sg(base = 79L), "'base' \\(79\\) must be from 2 to 78")
 fails(sg(sizeValues = 1), "'sizes' must have names")
 fails(sg(sizeNames = "11", sizeValues = 1L), "'sizes' must be a named double vector")
 fails(sg(sizeNames = c("11", "01"), sizeValues = 1), "'sizes' must be a named double vector")
@@ -129,13 +151,15 @@ ds <- with_args("kpaths_digit_strings", list(length = 3L, base = 3L, nonZeros = 
 stopifnot(length(ds()) == 12)
 fails(ds(length = "x"), "'length' must be a number")
 fails(ds(nonZeros = "x"), "'non_zeros' must be a number")
-fails(ds(base = 1L), "'base' \\(1\\) must be from 2 to 128")
+fails(ds(base = 1L), "'base' \\(1\\) must be from 2 to 79")
 fails(ds(length = -1L), "'length' \\(-1\\) must not be negative")
 fails(ds(nonZeros = 4L), "'non_zeros' \\(4\\) must be from 0 to 'length' \\(3\\)")
 fails(ds(length = 100L, base = 10L, nonZeros = 50L), "more than the")
 
 # ---- the R functions --------------------------------------------------------
-roads <- data.frame(from = c("s", "a", "s"), to = c("a", "t", "t"), w = c(1, 1, 3))
+roads <- data.frame(from = c("s", "a", "s"), to = c("a", "t", "t"), weight = c(1, 1, 3))
+fails(k_best_paths(roads[, 1:2], "s", "t"), "has no column .weight.")
+fails(k_best_paths(roads, "s", "t", weight = "minutes"), "names no column")
 fails(k_best_paths(roads, "s", "t", 2, 5), "unknown arguments: \\(unnamed\\)")
 fails(k_best_paths(roads, "s", "t", 2, extra = 1), "unknown arguments: extra")
 for (k in list(0, 1.5, NA, "a", c(1, 2)))
@@ -145,7 +169,7 @@ for (m in list("a", c(1, 2), NA))
 fails(k_best_paths(roads, "s", "t", k = Inf), "'k = Inf' needs a finite 'max_cost'")
 fails(k_best_paths(roads, "s", "t", directed = NA), "'directed' must be TRUE or FALSE")
 fails(k_best_paths(roads[1], "s", "t"), "at least two columns")
-fails(k_best_paths(roads, "s", "t", weights = 1), "'weights' is for a vector of labels")
+fails(k_best_paths(roads, "s", "t", weights = 1), "'weights' must have one weight per arc: 3")
 fails(k_best_paths(roads, "s", "t", weight = 1), "'weight' must be the name of a column")
 fails(k_best_paths(transform(roads, to = c("a", NA, "t")), "s", "t"),
       "an arc without an end \\(NA\\) in row 2")
@@ -163,14 +187,17 @@ fails(k_best_paths(roads, "s", "t", nodes = c("x", NA)), "'nodes' must be a vect
 fails(k_best_paths(character(0), "s", "t", weights = numeric(0)), "'graph' has no nodes")
 fails(k_best_paths(roads, "S", "t"), "'from' \\(\"S\"\\) is not a node of the graph; did you mean")
 fails(k_best_paths(roads, "s", NA), "'to' must be a single node name")
-fails(k_best_paths(roads, c("s", "a"), "t"), "'from' must be a single node name")
+fails(k_best_paths(roads, c("s", "zz"), "t"), "'from' \\(\"zz\", position 2\\) is not a node")
+fails(k_best_paths(roads, "s", "t", threads = 0), "'threads' must be a whole number")
+fails(k_best_paths(roads, "s", "t", simple = NA), "'simple' must be TRUE or FALSE")
+fails(k_best_paths(kpaths_graph(roads), "s", "t", weight = "w"), "give it to kpaths_graph")
 fails(k_best_paths(data.frame(from = c("s", "a"), to = c("a", "s"), w = c(-1, -1)), "s", "a",
                    weight = "w"), "cycle of negative total weight")
 fails(k_best_paths(data.frame(from = c("s", "a"), to = c("a", "s"), w = c(0, 0)), "s", "a",
                    k = Inf, max_cost = 1, weight = "w"), "infinitely many paths")
 if (requireNamespace("igraph", quietly = TRUE)) {
   g <- igraph::make_ring(4)
-  fails(k_best_paths(g, 1, 3, weights = 1), "'weights' is not used with an igraph graph")
+  fails(k_best_paths(g, 1, 3, weights = 1), "'weights' must have one weight per arc: 4")
   fails(k_best_paths(g, 1, 3, nodes = "x"), "'nodes' is not used with an igraph graph")
   fails(k_best_paths(g, 1, 3, directed = TRUE), "'directed' is taken from the igraph graph")
   fails(k_best_paths(igraph::set_vertex_attr(g, "name", value = c("a", NA, "b", "c")), "a", "b"),
@@ -183,7 +210,7 @@ if (requireNamespace("igraph", quietly = TRUE)) {
 
 fails(state_graph(1), "'state' must be a single string of digits")
 fails(state_graph("11", base = 1.5), "'base' must be a whole number")
-fails(state_graph("11", base = 200), "'base' must be from 2 to 128")
+fails(state_graph("11", base = 200), "'base' \\(200\\) must be from 2 to 78")
 fails(state_graph("11", sizes = "a"), "'sizes' must be a named numeric vector")
 fails(state_graph("11", sizes = 1), "'sizes' must be named by state")
 fails(state_graph("11", sizes = c("11" = NA_real_)), "'sizes' holds NA at position 1")
@@ -191,13 +218,14 @@ fails(state_graph("13"), "outside 0 to 1")
 fails(digit_strings(-1, 3, 2), "'length' must be a whole number")
 fails(digit_strings(3, 2.5, 2), "'base' must be a whole number")
 fails(digit_strings(3, 3, NA), "'non_zeros' must be a whole number")
-fails(digit_strings(3, 1, 2), "'base' must be from 2 to 128")
+fails(digit_strings(3, 1, 2), "'base' \\(1\\) must be from 2 to 79")
 fails(digit_strings(3, 3, 4), "'non_zeros' must not be larger than 'length'")
 fails(digit_strings(100, 10, 50), "more than the")
 
 # ---- interrupts inside the C++ code -----------------------------------------
 # setTimeLimit raises its error from R_CheckUserInterrupt, which the query
-# polls while building the graph; the labels are made before the clock starts.
+# polls while building the graph and while the pairs run on their threads;
+# the labels are made before the clock starts.
 local({
   n <- 1000L
   arcs <- 400000L
@@ -211,13 +239,21 @@ local({
   fails(.Call("bozghale", names, n, labels, weights, arcs, 1L, "v1", "v2", 1L, PACKAGE = "kpaths"),
         "time limit")
   setTimeLimit(elapsed = 0.01, transient = TRUE)
-  fails(.Call("kpaths_arc_query", names, from, to, weights, 1L, 1L, 2L, 100000L, Inf, 0L,
+  ptr <- .Call("kpaths_graph_new", names, from, to, weights, 1L, 16, PACKAGE = "kpaths")
+  many <- 4000000L
+  far <- sample.int(n, many, TRUE)
+  setTimeLimit(elapsed = 0.01, transient = TRUE)
+  fails(.Call("kpaths_graph_new", names, far, far, rep(1, many), 0L, 16, PACKAGE = "kpaths"),
+        "time limit")
+  setTimeLimit(elapsed = 0.05, transient = TRUE)
+  fails(.Call("kpaths_graph_query", ptr, names, 1L, 2L, 1000000L, Inf, 0L, 1e9, 0L, 1L, NULL,
               PACKAGE = "kpaths"), "time limit")
 })
 
 # ---- calls with the wrong count of arguments --------------------------------
 fails(.Call("bozghale", 1, 2, PACKAGE = "kpaths"), "argument")
-fails(.Call("kpaths_arc_query", 1, PACKAGE = "kpaths"), "argument")
+fails(.Call("kpaths_graph_query", 1, PACKAGE = "kpaths"), "argument")
+fails(.Call("kpaths_graph_new", 1, 2, PACKAGE = "kpaths"), "argument")
 fails(.Call("kpaths_state_graph", "1", PACKAGE = "kpaths"), "argument")
 fails(.Call("kpaths_digit_strings", 1, 2, 3, 4, PACKAGE = "kpaths"), "argument")
 
