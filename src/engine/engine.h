@@ -260,6 +260,10 @@ void dijkstraPathTree(const ArcGraph& g, int target, PathTree& tree);
 // costs fall below the range of doubles.
 void labelCorrectingPathTree(const ArcGraph& g, int start, int target, PathTree& tree);
 
+// Whether the arcs among the nodes marked in part hold no cycle (a self-loop
+// is one). O(n + m).
+bool acyclicAmong(const ArcGraph& g, const std::vector<char>& part);
+
 // The tree a query needs: Dijkstra without negative weights, otherwise the
 // label-correcting method. Dijkstra's order decides the ties of the results.
 void pathTree(const ArcGraph& g, int start, int target, PathTree& tree);

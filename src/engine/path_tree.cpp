@@ -105,15 +105,16 @@ std::vector<char> reachable(const Adjacency& adj, int n, int root) {
   return seen;
 }
 
-// Kahn's order of the nodes marked in part along adj; empty when they hold
-// a cycle.
+// Kahn's order of the nodes marked in part along the arcs among them; empty
+// when they hold a cycle.
 std::vector<int> topologicalOrder(const Adjacency& adj, int n, const std::vector<char>& part) {
   std::vector<int> indegree(n, 0);
   int members = 0;
   for (int u = 0; u < n; ++u) {
     if (!part[u]) continue;
     ++members;
-    for (int s = adj.first[u]; s < adj.first[u + 1]; ++s) ++indegree[adj.node[s]];
+    for (int s = adj.first[u]; s < adj.first[u + 1]; ++s)
+      if (part[adj.node[s]]) ++indegree[adj.node[s]];
   }
   std::vector<int> order;
   order.reserve(members);
@@ -121,7 +122,7 @@ std::vector<int> topologicalOrder(const Adjacency& adj, int n, const std::vector
     if (part[u] && indegree[u] == 0) order.push_back(u);
   for (size_t i = 0; i < order.size(); ++i)
     for (int s = adj.first[order[i]]; s < adj.first[order[i] + 1]; ++s)
-      if (--indegree[adj.node[s]] == 0) order.push_back(adj.node[s]);
+      if (part[adj.node[s]] && --indegree[adj.node[s]] == 0) order.push_back(adj.node[s]);
   if (static_cast<int>(order.size()) != members) order.clear();
   return order;
 }
@@ -285,6 +286,12 @@ void rejectShortNegativeCycles(const ArcGraph& g, const std::vector<char>& part)
 }
 
 }  // namespace
+
+bool acyclicAmong(const ArcGraph& g, const std::vector<char>& part) {
+  int members = 0;
+  for (char in : part) members += in != 0;
+  return members == 0 || !topologicalOrder(forwardOf(g), g.numNodes, part).empty();
+}
 
 bool hasNegativeWeight(const ArcGraph& g) {
   for (double w : g.weight)

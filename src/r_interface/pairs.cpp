@@ -85,20 +85,8 @@ void QueryGraph::prepareSimple() {
   buildArcSubgraph(*simple, g_, keep, simpleToMain_);
   mainToSimple_.assign(m, -1);
   for (std::size_t b = 0; b < simpleToMain_.size(); ++b) mainToSimple_[simpleToMain_[b]] = b;
-  // Kahn's method over every arc, self-loops and infinite ones too.
-  std::vector<int> indegree(g_.numNodes, 0), ready;
-  for (int h : g_.head) ++indegree[h];
-  for (int v = 0; v < g_.numNodes; ++v)
-    if (indegree[v] == 0) ready.push_back(v);
-  int removed = 0;
-  while (!ready.empty()) {
-    const int u = ready.back();
-    ready.pop_back();
-    ++removed;
-    for (int a = g_.first[u]; a < g_.first[u + 1]; ++a)
-      if (--indegree[g_.head[a]] == 0) ready.push_back(g_.head[a]);
-  }
-  acyclic_ = removed == g_.numNodes;
+  // Every arc counts, self-loops and infinite ones too.
+  acyclic_ = acyclicAmong(g_, std::vector<char>(g_.numNodes, 1));
   simple_ = std::move(simple);
 }
 
@@ -139,25 +127,8 @@ bool QueryGraph::walksAreSimple(int start, int target) const {
       }
     }
   }
-  std::vector<int> indegree(n, 0), ready;
-  int members = 0;
-  for (int u = 0; u < n; ++u) {
-    if (on[u] != 3) continue;
-    ++members;
-    for (int a = g_.first[u]; a < g_.first[u + 1]; ++a)
-      if (on[g_.head[a]] == 3) ++indegree[g_.head[a]];
-  }
-  for (int u = 0; u < n; ++u)
-    if (on[u] == 3 && indegree[u] == 0) ready.push_back(u);
-  int removed = 0;
-  while (!ready.empty()) {
-    const int u = ready.back();
-    ready.pop_back();
-    ++removed;
-    for (int a = g_.first[u]; a < g_.first[u + 1]; ++a)
-      if (on[g_.head[a]] == 3 && --indegree[g_.head[a]] == 0) ready.push_back(g_.head[a]);
-  }
-  return removed == members;
+  for (char& c : on) c = c == 3;
+  return acyclicAmong(g_, on);
 }
 
 void QueryGraph::simplePairPaths(const PathTree& tree, const std::vector<int>& simpleTree,

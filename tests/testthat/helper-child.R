@@ -7,6 +7,11 @@ child_libs <- function() {
   paste(unique(c(normalizePath(own), .libPaths())), collapse = .Platform$path.sep)
 }
 
+# Whether this R runs with the address sanitizer preloaded (make sanitize):
+# its shadow memory cannot be mapped under `ulimit -v`, so children then run
+# without a memory limit, and the tests of a limit are skipped.
+under_asan <- function() grepl("asan", Sys.getenv("LD_PRELOAD"), fixed = TRUE)
+
 child_jobs <- function() {
   cores <- suppressWarnings(parallel::detectCores())
   if (is.na(cores)) cores <- 2
@@ -40,6 +45,7 @@ run_children <- function(scripts, args = NULL, timeout = 60, vmem_mb = NULL,
     exports <- c(sprintf("R_LIBS=%s", q(child_libs())), "R_TESTS=", "R_PROFILE_USER=",
                  if (length(env)) sprintf("%s=%s", names(env), q(env)))
     vmem <- if (length(vmem_mb) > 1) vmem_mb[i] else vmem_mb
+    if (under_asan()) vmem <- NULL
     writeLines(c(
       if (!is.null(vmem) && !is.na(vmem))
         sprintf("ulimit -v %d || exit 97", as.integer(vmem * 1024)),

@@ -7,7 +7,8 @@ run_child <- function(code, vmem_kb = NULL) {
   writeLines(c("library(kpaths)", code), script)
   rscript <- shQuote(file.path(R.home("bin"), "Rscript"))
   command <- paste(rscript, "--vanilla", shQuote(script), "2>&1")
-  if (!is.null(vmem_kb)) command <- sprintf("ulimit -v %d && exec %s", vmem_kb, command)
+  if (!is.null(vmem_kb) && !under_asan())
+    command <- sprintf("ulimit -v %d && exec %s", vmem_kb, command)
   libs <- paste0("R_LIBS=", shQuote(paste(.libPaths(), collapse = .Platform$path.sep)))
   out <- suppressWarnings(system2("/bin/sh", c("-c", shQuote(paste(libs, command))),
                                   stdout = TRUE, stderr = TRUE))
@@ -48,6 +49,7 @@ test_that("routines are registered with their arity and still found by name", {
 })
 
 test_that("running out of memory names what ran out, and the process goes on", {
+  skip_if(under_asan(), "the address sanitizer cannot run under ulimit -v")
   # 1e7 strings of 7 digits: at the bound of the count, so it gets to allocate
   res <- run_child(c(report_error("digit_strings(7, 11, 7)"),
                      report_error("state_graph(strrep('1', 20))"),

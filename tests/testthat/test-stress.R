@@ -31,12 +31,14 @@ test_that("an interrupt in each phase of a big query, then correct queries", {
 })
 
 test_that("running out of memory inside a query is an R error, and the process goes on", {
+  skip_if(under_asan(), "the address sanitizer cannot run under ulimit -v")
   skip_if_not(Sys.info()[["sysname"]] == "Linux", "ulimit -v is enforced on Linux only")
   job <- jobs[["alloc_failure.R"]]
   expect_script_checks(job, "alloc_failure.R")
 })
 
 test_that("resident memory stays flat over a long run of queries, failures and interrupts", {
+  skip_if(under_asan(), "the address sanitizer holds freed memory in quarantine")
   skip_if_not(Sys.info()[["sysname"]] == "Linux", "VmRSS is read from /proc")
   job <- jobs[["memory.R"]]
   expect_script_checks(job, "memory.R")
