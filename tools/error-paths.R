@@ -124,7 +124,7 @@ huge <- gn(nodeNames = c("a", "b", "c"), from = c(1L, 2L), to = c(3L, 3L), weigh
 fails(gq(ptr = huge, nodeNames = c("a", "b", "c"), starts = 1L, targets = 2L, k = 2147483647L,
          maxCost = 1e308, requireFinite = 1L), "cycle of negative total weight")
 # A graph released, and one saved and read back: gone, not a crash.
-.Call("kpaths_graph_release", zero, PACKAGE = "kpaths")
+invisible(.Call("kpaths_graph_release", zero, PACKAGE = "kpaths"))
 fails(gq(ptr = zero), "the native graph is gone")
 fails(gq(ptr = unserialize(serialize(graph, NULL))), "the native graph is gone")
 
@@ -238,12 +238,12 @@ local({
   setTimeLimit(elapsed = 0.01, transient = TRUE)
   fails(.Call("bozghale", names, n, labels, weights, arcs, 1L, "v1", "v2", 1L, PACKAGE = "kpaths"),
         "time limit")
-  setTimeLimit(elapsed = 0.01, transient = TRUE)
   ptr <- .Call("kpaths_graph_new", names, from, to, weights, 1L, 16, PACKAGE = "kpaths")
   many <- 4000000L
   far <- sample.int(n, many, TRUE)
+  ones <- rep(1, many)
   setTimeLimit(elapsed = 0.01, transient = TRUE)
-  fails(.Call("kpaths_graph_new", names, far, far, rep(1, many), 0L, 16, PACKAGE = "kpaths"),
+  fails(.Call("kpaths_graph_new", names, far, far, ones, 0L, 16, PACKAGE = "kpaths"),
         "time limit")
   setTimeLimit(elapsed = 0.05, transient = TRUE)
   fails(.Call("kpaths_graph_query", ptr, names, 1L, 2L, 1000000L, Inf, 0L, 1e9, 0L, 1L, NULL,
