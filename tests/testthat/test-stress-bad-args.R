@@ -12,7 +12,6 @@ native <- function(routine, args) {
 # Valid arguments of each routine; one argument at a time is replaced.
 valid_args <- list(
   bozghale = list(c("a", "b", "c"), 3L, c("a~b", "b~c"), c(1, 2), 2L, 1L, "a", "c", 2L),
-  kpaths_arc_query = list(c("a", "b", "c"), 1:2, 2:3, c(1, 2), 1L, 1L, 3L, 2L, Inf, 0L),
   kpaths_state_graph = list("11", 2L, NULL, NULL),
   kpaths_digit_strings = list(3L, 3L, 2L))
 
@@ -29,10 +28,9 @@ bad <- function(call, error, seconds = NULL) list(call = call, error = error, se
 either <- function(call) list(call = call)
 sound <- function(call, check, label) list(call = call, check = check, label = label)
 
-# The native routines and their argument counts. Builds differ in which
-# they have (one query routine, or graph objects queried many times); rows
-# are made for those this build has.
-arities <- c(bozghale = 9L, kpaths_arc_query = 10L, kpaths_state_graph = 4L,
+# The native routines and their argument counts; rows are made for those
+# the installed build has.
+arities <- c(bozghale = 9L, kpaths_state_graph = 4L,
              kpaths_digit_strings = 3L, kpaths_graph_new = 6L, kpaths_graph_query = 11L,
              kpaths_graph_release = 1L, kpaths_graph_alive = 1L, kpaths_number_ids = 3L)
 has <- function(routine) is.loaded(routine, PACKAGE = "kpaths")
@@ -91,45 +89,6 @@ bz_rows <- list(
   bad(with_arg("bozghale", 9, "2"), "'k'"),
   bad(with_arg("bozghale", 9, factor(2)), "'k'"),
   bad(with_arg("bozghale", 9, NULL), "'k'"))
-
-aq_rows <- when("kpaths_arc_query", list(
-  bad(with_arg("kpaths_arc_query", 1, character(0)), "nodeNames"),
-  bad(with_arg("kpaths_arc_query", 1, NULL), "nodeNames"),
-  bad(with_arg("kpaths_arc_query", 1, 1:3), "nodeNames"),
-  either(with_arg("kpaths_arc_query", 1, c("a", NA, "c"))),  # names only label messages
-  bad(with_arg("kpaths_arc_query", 2, c(1, 2)), "'from'"),
-  bad(with_arg("kpaths_arc_query", 2, factor(c("1", "2"))), "'from'"),
-  bad(with_arg("kpaths_arc_query", 2, c(1L, NA)), "'from'"),
-  bad(with_arg("kpaths_arc_query", 2, c(0L, 1L)), "'from'"),
-  bad(with_arg("kpaths_arc_query", 2, c(1L, 4L)), "'from'"),
-  bad(with_arg("kpaths_arc_query", 2, c(1L, .Machine$integer.max)), "'from'"),
-  bad(with_arg("kpaths_arc_query", 3, 2L), "'to'"),
-  bad(with_arg("kpaths_arc_query", 3, NULL), "'to'"),
-  bad(with_arg("kpaths_arc_query", 4, 1:2), "weights"),
-  bad(with_arg("kpaths_arc_query", 4, 1), "weights"),
-  bad(with_arg("kpaths_arc_query", 4, c(1, NA)), "weights"),
-  bad(with_arg("kpaths_arc_query", 4, c(-Inf, 1)), "weights"),
-  bad(with_arg("kpaths_arc_query", 5, NA), "directed"),
-  bad(with_arg("kpaths_arc_query", 5, "no"), "directed"),
-  bad(with_arg("kpaths_arc_query", 6, 0L), "'start'"),
-  bad(with_arg("kpaths_arc_query", 6, 4L), "'start'"),
-  bad(with_arg("kpaths_arc_query", 6, NA_integer_), "'start'"),
-  bad(with_arg("kpaths_arc_query", 6, "1"), "'start'"),
-  bad(with_arg("kpaths_arc_query", 6, 1e10), "'start'"),
-  bad(with_arg("kpaths_arc_query", 7, -5L), "'target'"),
-  bad(with_arg("kpaths_arc_query", 7, factor(3)), "'target'"),
-  bad(with_arg("kpaths_arc_query", 8, NA_real_), "'k'"),
-  bad(with_arg("kpaths_arc_query", 8, "2"), "'k'"),
-  bad(with_arg("kpaths_arc_query", 8, factor(2)), "'k'"),
-  bad(with_arg("kpaths_arc_query", 9, NA_real_), "maxCost"),
-  bad(with_arg("kpaths_arc_query", 9, "5"), "maxCost"),
-  bad(with_arg("kpaths_arc_query", 9, c(1, 2)), "maxCost"),
-  bad(with_arg("kpaths_arc_query", 10, NA), "requireFinite"),
-  bad(with_arg("kpaths_arc_query", 10, "yes"), "requireFinite"),
-  # every path wanted within no bound on a graph with a cycle
-  bad(native("kpaths_arc_query", list(c("a", "b"), 1:2, 2:1, c(1, 1), 1L, 1L, 2L,
-                                      .Machine$integer.max, Inf, 1L)),
-      "infinitely many|kpaths.max_result_arcs")))
 
 # Graph objects: made, queried with every argument wrong in turn, released
 # and queried again, saved and read back; pointers that are not graphs.
@@ -360,7 +319,7 @@ issue_rows <- list(
           PACKAGE = "kpaths")
   }), "kpaths.max_result_arcs"))
 
-rows <- c(arity_rows, bz_rows, aq_rows, gr_rows, ids_rows, sg_rows, ds_rows, kb_rows,
+rows <- c(arity_rows, bz_rows, gr_rows, ids_rows, sg_rows, ds_rows, kb_rows,
           r_state_rows, issue_rows)
 codes <- vapply(rows, function(r) paste(deparse(r$call, width.cutoff = 500L), collapse = "\n"), "")
 

@@ -36,15 +36,10 @@ grid_arcs <- function(n, seed = 1) {
        weight = as.double(sample(1:10, length(from), TRUE)))
 }
 
-# The k best walks by 1-based arc ends, through whichever native routine
-# this build of the package has: one routine per query, or a graph object
-# queried once and released. Returns what the routine returns.
+# The k best walks by 1-based arc ends, through a graph object queried
+# once and released. Returns what the routine returns.
 arc_query_native <- function(g, k, start = 1L, target = length(g$nodes), directed = 0L,
                              max_cost = Inf, require_finite = 0L) {
-  if (is.loaded("kpaths_arc_query", PACKAGE = "kpaths"))
-    return(.Call("kpaths_arc_query", g$nodes, g$from, g$to, g$weight, as.integer(directed),
-                 as.integer(start), as.integer(target), as.integer(k), as.double(max_cost),
-                 as.integer(require_finite), PACKAGE = "kpaths"))
   ptr <- .Call("kpaths_graph_new", g$nodes, g$from, g$to, g$weight, as.integer(directed), 64,
                PACKAGE = "kpaths")
   on.exit(.Call("kpaths_graph_release", ptr, PACKAGE = "kpaths"))
