@@ -209,8 +209,7 @@ void pairPaths(const ArcGraph& g, const PathTree& tree, SidetrackHeaps& heaps, i
           }
           // The sum users can check; the engine's sum of sidetrack costs
           // can differ from it in the last bits.
-          double cost = 0;
-          for (int a : walk) cost += g.weight[a];
+          const double cost = pathCost(g, walk);
           if (!(cost <= bound)) continue;
           const long long size = static_cast<long long>(walk.size());
           if (static_cast<double>(arcsUsed.fetch_add(size) + size) > options.maxArcs)
@@ -224,6 +223,18 @@ void pairPaths(const ArcGraph& g, const PathTree& tree, SidetrackHeaps& heaps, i
       },
       names[start], names[tree.target], [&](int a) { return arcText(g, names, a); });
   sortTiesBySum(out, first, engineCosts);
+}
+
+double pathCost(const ArcGraph& g, const std::vector<int>& arcs) {
+  double sum = 0, lost = 0;
+  for (int a : arcs) {
+    const double w = g.weight[a];
+    const double next = sum + w;
+    if (std::isfinite(next))
+      lost += std::fabs(sum) >= std::fabs(w) ? (sum - next) + w : (w - next) + sum;
+    sum = next;
+  }
+  return std::isfinite(sum) ? sum + lost : sum;
 }
 
 void pairTree(const ArcGraph& g, int start, int target, const char* const* names,

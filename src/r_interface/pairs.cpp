@@ -142,8 +142,11 @@ void QueryGraph::simplePairPaths(const PathTree& tree, const std::vector<int>& s
                              tree.dist.data(), simpleTree.data(), start, tree.target, bound);
   std::vector<int> arcs;
   double cost = 0;
-  for (long long found = 0; found < k && paths.next(arcs, cost); ++found) {
+  for (long long found = 0; found < k && paths.next(arcs, cost);) {
     if (!(cost <= bound)) break;
+    cost = pathCost(s, arcs);
+    if (!(cost <= bound)) continue;
+    ++found;
     const long long size = static_cast<long long>(arcs.size());
     if (static_cast<double>(arcsUsed.fetch_add(size) + size) > options.maxArcs)
       throw ResultSizeError(options.maxArcs);

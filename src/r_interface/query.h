@@ -132,6 +132,10 @@ void pairPaths(const ArcGraph& g, const PathTree& tree, SidetrackHeaps& heaps, i
                const QueryOptions& options, const char* const* names,
                std::atomic<long long>& arcsUsed, PairPaths& out);
 
+// The sum of the weights of arcs, compensated for rounding (Neumaier):
+// added in travel order, 1e300 + 4 - 1e300 would lose the 4.
+double pathCost(const ArcGraph& g, const std::vector<int>& arcs);
+
 // The tree towards target for a pair, its cycle errors named as by
 // pairPaths.
 void pairTree(const ArcGraph& g, int start, int target, const char* const* names,

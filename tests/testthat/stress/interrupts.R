@@ -26,8 +26,9 @@ interrupt_at <- function(label, g, k, fractions) {
     name <- sprintf("%s: interrupt at %.0f%% (%.3f s)", label, 100 * f, limit)
     msg <- if (is.null(stopped$error)) "no error" else conditionMessage(stopped$error)
     figures[[name]] <<- stopped$seconds - limit
-    # Late in the query it may have ended just before the limit was seen.
-    finished <- is.null(stopped$error) && f > 0.55 && stopped$seconds < limit + 0.1
+    # Late in the query it may have ended just before the limit was seen (a
+    # run on a loaded machine may also take less than the timed one).
+    finished <- is.null(stopped$error) && f > 0.55 && stopped$seconds < limit + slack
     check(paste(name, "is R's time-limit error"), grepl("elapsed time limit", msg) || finished,
           sprintf("%s, after %.2f s", msg, stopped$seconds))
     # A phase that does not poll for interrupts makes the error come late.
