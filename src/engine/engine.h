@@ -212,6 +212,18 @@ struct NegativeCycleError : std::runtime_error {
         arc(a) {}
 };
 
+// Thrown when the distances to the target cannot be told apart in double
+// precision: beside weights of huge magnitude the sums of small ones are
+// lost, and the tree of successors closes a cycle through arc (an index, as
+// for NegativeCycleError).
+struct PrecisionError : std::runtime_error {
+  int arc;
+  explicit PrecisionError(int a)
+      : std::runtime_error("the weights differ too much in magnitude for the distances to be "
+                           "told apart in double precision"),
+        arc(a) {}
+};
+
 // Thrown when a cycle of total weight 0 lies on a path within the bound;
 // arc indexes the ArcGraph of the query, as for NegativeCycleError.
 struct InfinitePathsError : std::runtime_error {

@@ -334,6 +334,14 @@ void labelCorrectingPathTree(const ArcGraph& g, int start, int target, PathTree&
     if (huge) rejectNegativeCycles(g, onWalks, kModerateWeight);
   }
   labelCorrecting(reversed, forward, n, part, target, tree.dist.data(), tree.treeArc.data());
+  // Without a negative cycle the successors form a tree; rounding beside
+  // weights of huge magnitude can still close a cycle of them, on which the
+  // walks would never reach the target.
+  std::vector<int> link(n, -1);
+  for (int v = 0; v < n; ++v)
+    if (tree.treeArc[v] >= 0) link[v] = g.head[tree.treeArc[v]];
+  const int v = nodeOnLinkCycle(link);
+  if (v >= 0) throw PrecisionError(tree.treeArc[v]);
 }
 
 void pathTree(const ArcGraph& g, int start, int target, PathTree& tree) {

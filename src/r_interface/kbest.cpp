@@ -58,6 +58,10 @@ void explainCycles(Query query, const std::string& fromName, const std::string& 
                                 ": a cycle of negative total weight lies on the way, through "
                                 "the arc " +
                                 arcText(e.arc));
+  } catch (const PrecisionError& e) {
+    throw std::invalid_argument("no k best paths can be found from " + quoted(fromName) + " to " +
+                                quoted(toName) + ": " + e.what() + ", near the arc " +
+                                arcText(e.arc));
   } catch (const InfinitePathsError& e) {
     throw std::invalid_argument(
         "infinitely many paths from " + quoted(fromName) + " to " + quoted(toName) +

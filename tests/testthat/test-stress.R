@@ -26,6 +26,7 @@ test_that("thousands of failing calls leave nothing behind for a large query", {
 })
 
 test_that("an interrupt in each phase of a big query, then correct queries", {
+  skip_if(under_asan(), "the address sanitizer's own pauses make interrupts late")
   job <- jobs[["interrupts.R"]]
   expect_script_checks(job, "interrupts.R")
 })
