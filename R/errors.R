@@ -34,12 +34,14 @@ one_of <- function(x, choices, what, fail) {
 # Which kind of error a message of the native code reports. The native code
 # raises plain R errors, so their message is all there is to go by.
 native_error_class <- function(message) {
-  patterns <- c(kpaths_negative_cycle = "cycle of negative total weight",
+  patterns <- c(kpaths_negative_cycle =
+                  "cycle of negative total weight|fall below the range of double",
                 kpaths_infinite_paths = "infinitely many paths",
-                kpaths_bad_weight = "'(weights|edgeWeights)'|negative weight",
+                kpaths_bad_weight =
+                  "'(weights|edgeWeights)'|negative weight|told apart in double precision",
                 kpaths_bad_state = "gives the digit|'state'|non-zero digits",
-                kpaths_too_large =
-                  "more than the|more nodes or arcs than|outside the integer range",
+                kpaths_too_large = paste0("more than the|more nodes or arcs than|",
+                                          "outside the integer range|kpaths.max_result_arcs"),
                 kpaths_bad_argument = "^'[A-Za-z_.]+'")
   hit <- which(vapply(patterns, grepl, NA, x = message))
   if (length(hit)) names(patterns)[hit[1]] else "kpaths_native_error"
