@@ -72,7 +72,9 @@
 #'   its arcs weigh at most 1e6 in magnitude; beside weights of a magnitude
 #'   some 1e16 times larger than its total, rounding could hide a longer one.
 #'   Paths whose costs the engine's sums find equal come in the order of the
-#'   sums of their weights.
+#'   sums of their weights; costs are added with compensation for rounding.
+#'   The order is exact up to rounding at the scale of the largest weight:
+#'   beside weights of 1e300, walks that differ by a few units may swap.
 #'
 #'   With `simple = TRUE`, paths of equal cost come in an order fixed by the
 #'   graph and its arc order alone: by cost, then in the order the search

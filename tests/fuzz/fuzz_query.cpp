@@ -125,7 +125,8 @@ void checkSimple(const kfuzz::QueryCase& q, const kfuzz::QueryAnswer& walks,
     const std::string where = "simple path " + std::to_string(i + 1);
     const double c = a.cost[i];
     if (std::isnan(c)) kfuzz::fail(where + ": cost NaN" + query);
-    if (i > 0 && !(c >= a.cost[i - 1]) && !kfuzz::close(c, a.cost[i - 1], std::fabs(c)))
+    if (i > 0 && !(c >= a.cost[i - 1]) &&
+        !kfuzz::close(c, a.cost[i - 1], std::max(std::fabs(c), kfuzz::weightScale(q))))
       kfuzz::fail(where + ": cost " + kfuzz::num(c) + " after " + kfuzz::num(a.cost[i - 1]) +
                   query);
     if (!(c <= q.maxCost)) kfuzz::fail(where + ": above the bound" + query);

@@ -5,7 +5,8 @@
 // changes.
 //
 // What is checked, on every answer:
-//   - at most k paths; costs not NaN and nondecreasing (relative 1e-9);
+//   - at most k paths; costs not NaN and nondecreasing (within 1e-9 of the
+//     largest weight in magnitude, the scale at which distances round);
 //   - every path a walk of input arcs from start to target (signed 1-based
 //     positions, negative only in undirected graphs) whose weights add to its
 //     cost: either as a double sum in path order or, within 1e-9 of the sum of
@@ -326,6 +327,15 @@ inline void checkWalk(const QueryCase& q, const std::vector<int>& path, double c
        num(static_cast<double>(exact)) + " (in path order " + num(inOrder) + ")");
 }
 
+// The largest finite weight in magnitude: the order of the paths is exact up
+// to rounding at the scale of the distances, which weights of this size set.
+inline double weightScale(const QueryCase& q) {
+  double scale = 0;
+  for (double w : q.weights)
+    if (std::isfinite(w)) scale = std::max(scale, std::fabs(w));
+  return scale;
+}
+
 inline void checkAnswer(const QueryCase& q, const QueryAnswer& a) {
   const std::string query = " [" + describe(q) + "]";
   const bool exact = referenceApplies(q);
@@ -346,7 +356,8 @@ inline void checkAnswer(const QueryCase& q, const QueryAnswer& a) {
     const std::string where = "path " + std::to_string(i + 1);
     const double c = a.cost[i];
     if (std::isnan(c)) fail(where + ": cost NaN" + query);
-    if (i > 0 && !(c >= a.cost[i - 1]) && !close(c, a.cost[i - 1], std::fabs(c)))
+    if (i > 0 && !(c >= a.cost[i - 1]) &&
+        !close(c, a.cost[i - 1], std::max(std::fabs(c), weightScale(q))))
       fail(where + ": cost " + num(c) + " after " + num(a.cost[i - 1]) + query);
     if (!(c <= q.maxCost) && !close(c, q.maxCost, std::fabs(c)))
       fail(where + ": cost " + num(c) + " above the bound" + query);
