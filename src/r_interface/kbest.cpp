@@ -214,7 +214,10 @@ void pairPaths(const ArcGraph& g, const PathTree& tree, SidetrackHeaps& heaps, i
           // The sum users can check; the engine's sum of sidetrack costs
           // can differ from it in the last bits.
           const double cost = pathCost(g, walk);
-          if (!(cost <= bound)) continue;
+          // The search ends at the first walk beyond the bound, by either
+          // sum: skipping it could go on for ever where rounding makes
+          // endless walks look cheap to the engine.
+          if (!(cost <= bound)) break;
           const long long size = static_cast<long long>(walk.size());
           if (static_cast<double>(arcsUsed.fetch_add(size) + size) > options.maxArcs)
             throw ResultSizeError(options.maxArcs);

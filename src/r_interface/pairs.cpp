@@ -145,7 +145,7 @@ void QueryGraph::simplePairPaths(const PathTree& tree, const std::vector<int>& s
   for (long long found = 0; found < k && paths.next(arcs, cost);) {
     if (!(cost <= bound)) break;
     cost = pathCost(s, arcs);
-    if (!(cost <= bound)) continue;
+    if (!(cost <= bound)) break;  // as for walks: the first beyond the bound ends it
     ++found;
     const long long size = static_cast<long long>(arcs.size());
     if (static_cast<double>(arcsUsed.fetch_add(size) + size) > options.maxArcs)
