@@ -117,20 +117,11 @@ SEXP pathsResult(const ArcGraph& g, const std::vector<PairPaths>& pairs,
   SEXP fieldNames = Rf_allocVector(STRSXP, fieldCount);
   Rf_setAttrib(result, R_NamesSymbol, fieldNames);
   for (int f = 0; f < fieldCount; ++f) SET_STRING_ELT(fieldNames, f, Rf_mkChar(fields[f]));
-  SEXP labelList = Rf_allocVector(VECSXP, count);
-  SET_VECTOR_ELT(result, 0, labelList);
-  SEXP weightList = Rf_allocVector(VECSXP, count);
-  SET_VECTOR_ELT(result, 1, weightList);
-  SEXP cost = Rf_allocVector(REALSXP, count);
-  SET_VECTOR_ELT(result, 2, cost);
-  SEXP nodeList = Rf_allocVector(VECSXP, count);
-  SET_VECTOR_ELT(result, 3, nodeList);
-  SEXP edgeList = Rf_allocVector(VECSXP, count);
-  SET_VECTOR_ELT(result, 4, edgeList);
-  SEXP pair = Rf_allocVector(INTSXP, count);
-  SET_VECTOR_ELT(result, 5, pair);
-  SEXP rank = Rf_allocVector(INTSXP, count);
-  SET_VECTOR_ELT(result, 6, rank);
+  const SEXPTYPE types[] = {VECSXP, VECSXP, REALSXP, VECSXP, VECSXP, INTSXP, INTSXP};
+  for (int f = 0; f < fieldCount; ++f) SET_VECTOR_ELT(result, f, Rf_allocVector(types[f], count));
+  SEXP labelList = VECTOR_ELT(result, 0), weightList = VECTOR_ELT(result, 1);
+  SEXP cost = VECTOR_ELT(result, 2), nodeList = VECTOR_ELT(result, 3);
+  SEXP edgeList = VECTOR_ELT(result, 4), pair = VECTOR_ELT(result, 5), rank = VECTOR_ELT(result, 6);
 
   R_xlen_t i = 0;
   for (std::size_t q = 0; q < pairs.size(); ++q) {
