@@ -24,27 +24,13 @@ const double maxDigitText = 1e8;
 // The same bound for the texts of the states of a state graph.
 const double maxStateText = 1e8;
 
-// State names must fit "from~to" labels; listings must be printable text.
-const int maxStateBase = maxLabelBase;
-const int maxListBase = maxTextBase;
-
-int argStateBase(SEXP base) {
+// A base from 2 to maxBase; what tells what the digit maxBase is written as
+// (state names must fit "from~to" labels, listings must be printable text).
+int argBase(SEXP base, int maxBase, const char* what) {
   int b = argInteger(base, "base");
-  if (b < 2 || b > maxStateBase)
-    Rf_errorcall(R_NilValue,
-                 "'base' (%d) must be from 2 to %d: from base %d up, the digit %d is "
-                 "written \"~\", which separates the ends of an arc label",
-                 b, maxStateBase, maxStateBase + 1, maxStateBase);
-  return b;
-}
-
-int argListBase(SEXP base) {
-  int b = argInteger(base, "base");
-  if (b < 2 || b > maxListBase)
-    Rf_errorcall(R_NilValue,
-                 "'base' (%d) must be from 2 to %d: from base %d up, the digit %d is "
-                 "written as the character code %d, outside printable ASCII",
-                 b, maxListBase, maxListBase + 1, maxListBase, '0' + maxListBase);
+  if (b < 2 || b > maxBase)
+    Rf_errorcall(R_NilValue, "'base' (%d) must be from 2 to %d: from base %d up, the digit %d is %s",
+                 b, maxBase, maxBase + 1, maxBase, what);
   return b;
 }
 
@@ -149,7 +135,8 @@ SEXP stateArcsResult(const StateArcs& arcs) {
 extern "C" SEXP kpaths_state_graph(SEXP state, SEXP base, SEXP sizeNames, SEXP sizeValues) {
   resetQueryState();
   const char* text = argState(state);
-  const int b = argStateBase(base);
+  const int b =
+      argBase(base, maxLabelBase, "written \"~\", which separates the ends of an arc label");
   int sizeCount = 0;
   if (sizeNames != R_NilValue || sizeValues != R_NilValue) {
     if (TYPEOF(sizeNames) != STRSXP) Rf_errorcall(R_NilValue, "'sizes' must have names");
@@ -175,7 +162,8 @@ extern "C" SEXP kpaths_state_graph(SEXP state, SEXP base, SEXP sizeNames, SEXP s
 extern "C" SEXP kpaths_digit_strings(SEXP length, SEXP base, SEXP nonZeros) {
   resetQueryState();
   const int len = argInteger(length, "length");
-  const int b = argListBase(base);
+  const int b = argBase(base, maxTextBase,
+                        "written as the character code 127, outside printable ASCII");
   const int nz = argInteger(nonZeros, "non_zeros");
   if (len < 0) Rf_errorcall(R_NilValue, "'length' (%d) must not be negative", len);
   if (nz < 0 || nz > len)
