@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "graph/interrupt.h"
 #include "r_interface/args.h"
 #include "r_interface/boundary.h"
+#include "r_interface/path_views.h"
 #include "r_interface/protect.h"
 #include "r_interface/query.h"
 #include "r_interface/r_interface.h"
@@ -75,94 +75,6 @@ std::vector<int> zeroBased(SEXP x) {
   std::vector<int> v(INTEGER(x), INTEGER(x) + XLENGTH(x));
   for (int& i : v) --i;
   return v;
-}
-
-// The CHARSXP of each arc's label "from~to", made once per arc: the paths
-// of a query share most of their arcs. A table while it is small against
-// the result, a hash map of the arcs used otherwise. Every entry exists
-// before the result is built, so that building allocates nothing in C++
-// (it runs inside R's unwind protection, where no exception may pass).
-class LabelCache {
- public:
-  LabelCache(int arcCount, const std::vector<PairPaths>& pairs) {
-    std::size_t used = 0;
-    for (const PairPaths& p : pairs) used += p.arcs.size();
-    if (static_cast<std::size_t>(arcCount) <= 4 * used + (1u << 20)) {
-      table_.assign(static_cast<std::size_t>(arcCount), nullptr);
-    } else {
-      for (const PairPaths& p : pairs)
-        for (int a : p.arcs) map_.emplace(a, nullptr);
-    }
-  }
-  SEXP* slot(int arc) { return table_.empty() ? &map_.find(arc)->second : &table_[arc]; }
-
- private:
-  std::vector<SEXP> table_;
-  std::unordered_map<int, SEXP> map_;
-};
-
-// The result list of a query, made in one pass over the paths: no work per
-// arc is left to R. Every vector is stored into its protected parent at
-// once. The CHARSXPs of the labels live in the result, so caching them is
-// safe.
-SEXP pathsResult(const ArcGraph& g, const std::vector<PairPaths>& pairs,
-                 const std::vector<int>& starts, SEXP nodeNames, const char* const* names,
-                 LabelCache& labels, std::string& text) {
-  R_xlen_t count = 0;
-  for (const PairPaths& p : pairs) count += static_cast<R_xlen_t>(p.cost.size());
-  const char* fields[] = {"best.paths", "path.weights", "cost", "nodes", "edges", "pair", "rank"};
-  const int fieldCount = 7;
-  SEXP result = Rf_allocVector(VECSXP, fieldCount);
-  my_protect(result);
-  SEXP fieldNames = Rf_allocVector(STRSXP, fieldCount);
-  Rf_setAttrib(result, R_NamesSymbol, fieldNames);
-  for (int f = 0; f < fieldCount; ++f) SET_STRING_ELT(fieldNames, f, Rf_mkChar(fields[f]));
-  const SEXPTYPE types[] = {VECSXP, VECSXP, REALSXP, VECSXP, VECSXP, INTSXP, INTSXP};
-  for (int f = 0; f < fieldCount; ++f) SET_VECTOR_ELT(result, f, Rf_allocVector(types[f], count));
-  SEXP labelList = VECTOR_ELT(result, 0), weightList = VECTOR_ELT(result, 1);
-  SEXP cost = VECTOR_ELT(result, 2), nodeList = VECTOR_ELT(result, 3);
-  SEXP edgeList = VECTOR_ELT(result, 4), pair = VECTOR_ELT(result, 5), rank = VECTOR_ELT(result, 6);
-
-  R_xlen_t i = 0;
-  for (std::size_t q = 0; q < pairs.size(); ++q) {
-    const PairPaths& paths = pairs[q];
-    for (std::size_t r = 0; r < paths.cost.size(); ++r, ++i) {
-      // A large result takes a while; its R jump is caught around this
-      // function like any other.
-      if ((i & 63) == 63) R_CheckUserInterrupt();
-      REAL(cost)[i] = paths.cost[r];
-      INTEGER(pair)[i] = static_cast<int>(q + 1);
-      INTEGER(rank)[i] = static_cast<int>(r + 1);
-      const std::size_t first = paths.start(r);
-      const R_xlen_t length = static_cast<R_xlen_t>(paths.ends[r] - first);
-      SEXP label = Rf_allocVector(STRSXP, length);
-      SET_VECTOR_ELT(labelList, i, label);
-      SEXP weight = Rf_allocVector(REALSXP, length);
-      SET_VECTOR_ELT(weightList, i, weight);
-      SEXP node = Rf_allocVector(STRSXP, length + 1);
-      SET_VECTOR_ELT(nodeList, i, node);
-      SEXP edge = Rf_allocVector(INTSXP, length);
-      SET_VECTOR_ELT(edgeList, i, edge);
-      int tail = starts[q];
-      SET_STRING_ELT(node, 0, STRING_ELT(nodeNames, tail));
-      for (R_xlen_t j = 0; j < length; ++j) {
-        const int a = paths.arcs[first + j];
-        const int head = g.head[a];
-        SEXP* cached = labels.slot(a);
-        if (!*cached) {
-          text.assign(names[tail]).append("~").append(names[head]);
-          *cached = Rf_mkCharLenCE(text.data(), static_cast<int>(text.size()), CE_UTF8);
-        }
-        SET_STRING_ELT(label, j, *cached);
-        REAL(weight)[j] = g.weight[a];
-        SET_STRING_ELT(node, j + 1, STRING_ELT(nodeNames, head));
-        const int p = g.position[a];
-        INTEGER(edge)[j] = p < 0 ? -p : p;
-        tail = head;
-      }
-    }
-  }
-  return result;
 }
 
 // The R function that shows progress, called as progress(done, total).
@@ -241,6 +153,7 @@ extern "C" SEXP kpaths_graph_query(SEXP ptr, SEXP nodeNames, SEXP starts, SEXP t
   options.maxArcs = argDouble(maxArcs, "maxArcs");
   if (options.maxArcs < 0) Rf_errorcall(R_NilValue, "'maxArcs' must not be negative");
   options.simple = argInteger(simple, "simple") != 0;
+  options.resolve = true;
   const int threadCount = argInteger(threads, "threads");
   if (threadCount < 1) Rf_errorcall(R_NilValue, "'threads' must be at least 1");
   if (progress != R_NilValue && !Rf_isFunction(progress))
@@ -257,13 +170,10 @@ extern "C" SEXP kpaths_graph_query(SEXP ptr, SEXP nodeNames, SEXP starts, SEXP t
       if (progress != R_NilValue) callProgress(progress, done.load(), total);
     });
     if (progress != R_NilValue) callProgress(progress, total, total);
-    LabelCache labels(g->arcs().arcCount(), pairs);
-    std::size_t longest = 0;
-    for (int v = 0; v < numNodes; ++v) longest = std::max(longest, std::strlen(names[v]));
-    std::string text;
-    text.reserve(2 * longest + 1);
-    SEXP result = unwindProtect(
-        [&] { return pathsResult(g->arcs(), pairs, from, nodeNames, names, labels, text); });
+    std::unique_ptr<PathStore> store(new PathStore());
+    store->pairs = std::move(pairs);
+    store->starts = from;
+    SEXP result = unwindProtect([&] { return pathViewsResult(store, nodeNames); });
     unprotect_all();
     return result;
   });

@@ -4,6 +4,7 @@
 // names keeps working; only unregistered names are no longer looked up.
 #include <R_ext/Rdynload.h>
 
+#include "r_interface/path_views.h"
 #include "r_interface/r_interface.h"
 
 namespace {
@@ -24,4 +25,5 @@ const R_CallMethodDef callMethods[] = {
 extern "C" void R_init_kpaths(DllInfo* dll) {
   R_registerRoutines(dll, nullptr, callMethods, nullptr, nullptr);
   R_useDynamicSymbols(dll, FALSE);
+  registerPathViews(dll);
 }

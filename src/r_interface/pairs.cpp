@@ -32,6 +32,20 @@ QueryGraph::QueryGraph(int numNodes, const int* from, const int* to, const doubl
   negative_ = hasNegativeWeight(g_);
 }
 
+void PairPaths::resolve(const ArcGraph& g) {
+  const std::size_t n = arcs.size();
+  head.resize(n);
+  weight.resize(n);
+  position.resize(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    const int a = arcs[j];
+    head[j] = g.head[a];
+    weight[j] = g.weight[a];
+    position[j] = g.position[a];
+  }
+  std::vector<int>().swap(arcs);
+}
+
 void QueryGraph::setCacheBytes(std::size_t bytes) {
   cacheBytes_ = bytes;
   trim();
@@ -237,6 +251,7 @@ void QueryGraph::answer(const std::vector<int>& starts, const std::vector<int>& 
               pairPaths(g_, tree, heaps, starts[i], walkOptions, names, arcsUsed, out[i]);
             }
           }
+          if (options.resolve) out[i].resolve(g_);
         } catch (const QueryCancelled&) {
           break;
         } catch (...) {

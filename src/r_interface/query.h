@@ -63,6 +63,7 @@ struct QueryOptions {
   PathLimits limits;        // maxCost: the bound on each path's sum of weights
   double maxArcs = 1e300;   // the bound on the arcs of all paths together
   bool simple = false;      // paths that pass no node twice
+  bool resolve = false;     // leave every pair's paths resolved (PairPaths::resolve)
 };
 
 // The paths of one pair, as arc indices of the graph in travel order.
@@ -70,7 +71,14 @@ struct PairPaths {
   std::vector<int> arcs;
   std::vector<std::size_t> ends;  // path i ends before arcs[ends[i]]
   std::vector<double> cost;       // the sum of each path's weights
+  // Once resolved, each arc of the paths as its head, its weight and its
+  // signed input position (as in ArcGraph), and arcs is empty: what a
+  // result needs, without the graph.
+  std::vector<int> head, position;
+  std::vector<double> weight;
+
   std::size_t start(std::size_t i) const { return i == 0 ? 0 : ends[i - 1]; }
+  void resolve(const ArcGraph& g);
 };
 
 // A graph kept between queries, with the trees and sidetrack heaps of the

@@ -1,0 +1,33 @@
+// The result of a path query, whose per-path vectors are views of the paths
+// as the query left them in native memory. A vector is made in R's memory
+// only when R asks for all of it at once (a data pointer, or a change);
+// reading it element by element reads the native paths. A large result
+// thus costs a few small R objects per path, and the paths' arcs stay in
+// one native store until the last view of them is gone.
+#ifndef KPATHS_R_INTERFACE_PATH_VIEWS_H
+#define KPATHS_R_INTERFACE_PATH_VIEWS_H
+
+#include <memory>
+#include <vector>
+
+#include <R_ext/Rdynload.h>
+
+#include "r_interface/boundary.h"
+#include "r_interface/query.h"
+
+// Registers the view classes; called once when the library is loaded.
+void registerPathViews(DllInfo* dll);
+
+// The paths found, with the 0-based start node of each pair.
+struct PathStore {
+  std::vector<PairPaths> pairs;  // resolved: heads, weights and positions
+  std::vector<int> starts;
+};
+
+// The result list: best.paths, path.weights, cost, nodes, edges, pair and
+// rank, one entry per path. Takes the store over (also when R fails while
+// making the list), so it runs inside unwindProtect. nodeNames is the
+// graph's STRSXP of node names, which the views keep alive.
+SEXP pathViewsResult(std::unique_ptr<PathStore>& store, SEXP nodeNames);
+
+#endif
