@@ -170,18 +170,7 @@ void sortTiesBySum(PairPaths& out, std::size_t first, const std::vector<double>&
       for (std::size_t p = first + i; p < first + j; ++p) order.push_back(p);
       std::stable_sort(order.begin(), order.end(),
                        [&](std::size_t a, std::size_t b) { return out.cost[a] < out.cost[b]; });
-      std::vector<int> arcs;
-      std::vector<std::size_t> ends;
-      std::vector<double> cost;
-      const std::size_t base = out.start(first + i);
-      for (std::size_t p : order) {
-        arcs.insert(arcs.end(), out.arcs.begin() + out.start(p), out.arcs.begin() + out.ends[p]);
-        ends.push_back(base + arcs.size());
-        cost.push_back(out.cost[p]);
-      }
-      std::copy(arcs.begin(), arcs.end(), out.arcs.begin() + base);
-      std::copy(ends.begin(), ends.end(), out.ends.begin() + first + i);
-      std::copy(cost.begin(), cost.end(), out.cost.begin() + first + i);
+      out.reorder(first + i, order);
     }
     i = j;
   }
@@ -221,9 +210,7 @@ void pairPaths(const ArcGraph& g, const PathTree& tree, SidetrackHeaps& heaps, i
           const long long size = static_cast<long long>(walk.size());
           if (static_cast<double>(arcsUsed.fetch_add(size) + size) > options.maxArcs)
             throw ResultSizeError(options.maxArcs);
-          out.arcs.insert(out.arcs.end(), walk.begin(), walk.end());
-          out.ends.push_back(out.arcs.size());
-          out.cost.push_back(cost);
+          out.append(walk.data(), walk.size(), cost);
           engineCosts.push_back(engineCost);
           ++found;
         }

@@ -32,18 +32,56 @@ QueryGraph::QueryGraph(int numNodes, const int* from, const int* to, const doubl
   negative_ = hasNegativeWeight(g_);
 }
 
+void PairPaths::append(const int* walk, std::size_t n, double pathCost) {
+  arcs.insert(arcs.end(), walk, walk + n);
+  ends.push_back(arcs.size());
+  cost.push_back(pathCost);
+}
+
+// Sized once and filled in one pass: the paths of a large result take
+// gigabytes, where growing by doubling would copy them.
 void PairPaths::resolve(const ArcGraph& g) {
   const std::size_t n = arcs.size();
-  head.resize(n);
-  weight.resize(n);
-  position.resize(n);
-  for (std::size_t j = 0; j < n; ++j) {
-    const int a = arcs[j];
-    head[j] = g.head[a];
-    weight[j] = g.weight[a];
-    position[j] = g.position[a];
+  head.reserve(n);
+  weight.reserve(n);
+  position.reserve(n);
+  for (int a : arcs) {
+    head.push_back(g.head[a]);
+    weight.push_back(g.weight[a]);
+    position.push_back(g.position[a]);
   }
   std::vector<int>().swap(arcs);
+  resolved = true;
+}
+
+namespace {
+
+template <class T>
+void reorderRange(std::vector<T>& v, const PairPaths& p, std::size_t first,
+                  const std::vector<std::size_t>& order) {
+  if (v.empty()) return;
+  std::vector<T> moved;
+  for (std::size_t i : order) moved.insert(moved.end(), v.begin() + p.start(i), v.begin() + p.ends[i]);
+  std::copy(moved.begin(), moved.end(), v.begin() + p.start(first));
+}
+
+}  // namespace
+
+void PairPaths::reorder(std::size_t first, const std::vector<std::size_t>& order) {
+  reorderRange(arcs, *this, first, order);
+  reorderRange(head, *this, first, order);
+  reorderRange(weight, *this, first, order);
+  reorderRange(position, *this, first, order);
+  std::vector<std::size_t> newEnds;
+  std::vector<double> newCost;
+  std::size_t end = start(first);
+  for (std::size_t i : order) {
+    end += ends[i] - start(i);
+    newEnds.push_back(end);
+    newCost.push_back(cost[i]);
+  }
+  std::copy(newEnds.begin(), newEnds.end(), ends.begin() + first);
+  std::copy(newCost.begin(), newCost.end(), cost.begin() + first);
 }
 
 void QueryGraph::setCacheBytes(std::size_t bytes) {
@@ -164,9 +202,8 @@ void QueryGraph::simplePairPaths(const PathTree& tree, const std::vector<int>& s
     const long long size = static_cast<long long>(arcs.size());
     if (static_cast<double>(arcsUsed.fetch_add(size) + size) > options.maxArcs)
       throw ResultSizeError(options.maxArcs);
-    for (int b : arcs) out.arcs.push_back(simpleToMain_[b]);
-    out.ends.push_back(out.arcs.size());
-    out.cost.push_back(cost);
+    for (int& b : arcs) b = simpleToMain_[b];
+    out.append(arcs.data(), arcs.size(), cost);
   }
 }
 

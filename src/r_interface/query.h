@@ -63,22 +63,29 @@ struct QueryOptions {
   PathLimits limits;        // maxCost: the bound on each path's sum of weights
   double maxArcs = 1e300;   // the bound on the arcs of all paths together
   bool simple = false;      // paths that pass no node twice
-  bool resolve = false;     // leave every pair's paths resolved (PairPaths::resolve)
+  bool resolve = false;     // give every pair's paths resolved (PairPaths)
 };
 
-// The paths of one pair, as arc indices of the graph in travel order.
+// The paths of one pair in travel order: as arc indices of the graph, or,
+// when resolved, as each arc's head, weight and signed input position (as
+// in ArcGraph), which is what a result needs, without the graph.
 struct PairPaths {
+  bool resolved = false;
   std::vector<int> arcs;
-  std::vector<std::size_t> ends;  // path i ends before arcs[ends[i]]
-  std::vector<double> cost;       // the sum of each path's weights
-  // Once resolved, each arc of the paths as its head, its weight and its
-  // signed input position (as in ArcGraph), and arcs is empty: what a
-  // result needs, without the graph.
   std::vector<int> head, position;
   std::vector<double> weight;
+  std::vector<std::size_t> ends;  // path i ends before arc ends[i]
+  std::vector<double> cost;       // the sum of each path's weights
 
   std::size_t start(std::size_t i) const { return i == 0 ? 0 : ends[i - 1]; }
+  std::size_t arcCount() const { return resolved ? head.size() : arcs.size(); }
+  // Adds the path of the graph's arcs walk[0..n) with its cost.
+  void append(const int* walk, std::size_t n, double pathCost);
+  // Turns arc indices into what they are in g, and frees them.
   void resolve(const ArcGraph& g);
+  // Puts the paths first..first+order.size() in the order given by order,
+  // which lists their indices.
+  void reorder(std::size_t first, const std::vector<std::size_t>& order);
 };
 
 // A graph kept between queries, with the trees and sidetrack heaps of the
