@@ -123,6 +123,16 @@
 #'       vertices and its edges as igraph vertex and edge sequences of the
 #'       graph, as igraph's `k_shortest_paths()` returns them.}
 #'   }
+#'   The per-path vectors of `best.paths`, `path.weights`, `nodes` and `edges`
+#'   are read from the paths as the search left them in native memory, so a
+#'   result of many paths is made in a fraction of the time and memory its R
+#'   vectors would take. They behave as ordinary vectors in every way; one
+#'   becomes an ordinary vector when R needs it whole (when it is changed,
+#'   sorted or passed to compiled code, say). The native paths stay until the
+#'   last vector that reads them is gone, which R's collector does not see as
+#'   memory: in a loop of very large results, `rm()` and `gc()` give it back
+#'   at once.
+#'
 #'   It has [print()][print.kpaths], [summary()][summary.kpaths],
 #'   [format()][format.kpaths], [plot()][plot.kpaths],
 #'   [as.data.frame()][as.data.frame.kpaths], `length()` (the number of

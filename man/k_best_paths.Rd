@@ -109,6 +109,16 @@ the pairs;}
 vertices and its edges as igraph vertex and edge sequences of the
 graph, as igraph's \code{k_shortest_paths()} returns them.}
 }
+The per-path vectors of \code{best.paths}, \code{path.weights}, \code{nodes} and \code{edges}
+are read from the paths as the search left them in native memory, so a
+result of many paths is made in a fraction of the time and memory its R
+vectors would take. They behave as ordinary vectors in every way; one
+becomes an ordinary vector when R needs it whole (when it is changed,
+sorted or passed to compiled code, say). The native paths stay until the
+last vector that reads them is gone, which R's collector does not see as
+memory: in a loop of very large results, \code{rm()} and \code{gc()} give it back
+at once.
+
 It has \link[=print.kpaths]{print()}, \link[=summary.kpaths]{summary()},
 \link[=format.kpaths]{format()}, \link[=plot.kpaths]{plot()},
 \link[=as.data.frame.kpaths]{as.data.frame()}, \code{length()} (the number of
