@@ -129,9 +129,10 @@
 #'   vectors would take. They behave as ordinary vectors in every way; one
 #'   becomes an ordinary vector when R needs it whole (when it is changed,
 #'   sorted or passed to compiled code, say). The native paths stay until the
-#'   last vector that reads them is gone, which R's collector does not see as
-#'   memory: in a loop of very large results, `rm()` and `gc()` give it back
-#'   at once.
+#'   last vector that reads them is gone. R's collector does not count them,
+#'   so when the paths of results alive have grown past 256 MB (and then past
+#'   twice what was left), a query first collects R's garbage, which frees
+#'   the paths of the results no longer held.
 #'
 #'   It has [print()][print.kpaths], [summary()][summary.kpaths],
 #'   [format()][format.kpaths], [plot()][plot.kpaths],

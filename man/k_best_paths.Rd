@@ -115,9 +115,10 @@ result of many paths is made in a fraction of the time and memory its R
 vectors would take. They behave as ordinary vectors in every way; one
 becomes an ordinary vector when R needs it whole (when it is changed,
 sorted or passed to compiled code, say). The native paths stay until the
-last vector that reads them is gone, which R's collector does not see as
-memory: in a loop of very large results, \code{rm()} and \code{gc()} give it back
-at once.
+last vector that reads them is gone. R's collector does not count them,
+so when the paths of results alive have grown past 256 MB (and then past
+twice what was left), a query first collects R's garbage, which frees
+the paths of the results no longer held.
 
 It has \link[=print.kpaths]{print()}, \link[=summary.kpaths]{summary()},
 \link[=format.kpaths]{format()}, \link[=plot.kpaths]{plot()},

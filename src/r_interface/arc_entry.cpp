@@ -158,6 +158,7 @@ extern "C" SEXP kpaths_graph_query(SEXP ptr, SEXP nodeNames, SEXP starts, SEXP t
   if (threadCount < 1) Rf_errorcall(R_NilValue, "'threads' must be at least 1");
   if (progress != R_NilValue && !Rf_isFunction(progress))
     Rf_errorcall(R_NilValue, "'progress' must be a function or NULL");
+  collectDeadResults();
   const char** names = utf8Strings(nodeNames, numNodes);
 
   return guardedCall([&]() -> SEXP {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -14,13 +15,31 @@ enum Kind { kLabels, kWeights, kNodes, kEdges };
 
 R_altrep_class_t viewClass[4];
 
+// The native bytes of the results alive, which R's collector cannot see:
+// a loop of large results would otherwise keep many of them until R's own
+// memory asks for a collection. Touched on R's thread only.
+std::size_t liveBytes = 0;
+std::size_t collectAbove = std::size_t(256) << 20;
+
+std::size_t storeBytes(const PathStore& s) {
+  std::size_t bytes = sizeof(PathStore) + s.starts.capacity() * sizeof(int);
+  for (const PairPaths& p : s.pairs)
+    bytes += sizeof(PairPaths) + (p.arcs.capacity() + p.head.capacity() + p.position.capacity()) *
+                                     sizeof(int) +
+             (p.weight.capacity() + p.cost.capacity()) * sizeof(double) +
+             p.ends.capacity() * sizeof(std::size_t);
+  return bytes;
+}
+
 SEXP storeTag() {
   static SEXP tag = Rf_install("kpaths_paths");
   return tag;
 }
 
 void finalizeStore(SEXP ptr) {
-  delete static_cast<PathStore*>(R_ExternalPtrAddr(ptr));
+  PathStore* store = static_cast<PathStore*>(R_ExternalPtrAddr(ptr));
+  if (store) liveBytes -= std::min(liveBytes, storeBytes(*store));
+  delete store;
   R_ClearExternalPtr(ptr);
 }
 
@@ -169,6 +188,12 @@ void setCommon(R_altrep_class_t c) {
 
 }  // namespace
 
+void collectDeadResults() {
+  if (liveBytes <= collectAbove) return;
+  R_gc();
+  collectAbove = std::max(std::size_t(256) << 20, 2 * liveBytes);
+}
+
 void registerPathViews(DllInfo* dll) {
   viewClass[kLabels] = R_make_altstring_class("path_labels", "kpaths", dll);
   setCommon<kLabels>(viewClass[kLabels]);
@@ -193,6 +218,7 @@ SEXP pathViewsResult(std::unique_ptr<PathStore>& store, SEXP nodeNames) {
   SEXP ptr = R_MakeExternalPtr(nullptr, storeTag(), nodeNames);
   my_protect(ptr);
   R_RegisterCFinalizerEx(ptr, finalizeStore, TRUE);
+  liveBytes += storeBytes(*store);
   R_SetExternalPtrAddr(ptr, store.release());
   const PathStore& s = *static_cast<const PathStore*>(R_ExternalPtrAddr(ptr));
 

@@ -18,6 +18,11 @@
 // Registers the view classes; called once when the library is loaded.
 void registerPathViews(DllInfo* dll);
 
+// Collects R's garbage when the native paths of results alive have grown
+// much since the last time, so that those of results R no longer holds are
+// freed. Called before a query, with no C++ object alive.
+void collectDeadResults();
+
 // The paths found, with the 0-based start node of each pair.
 struct PathStore {
   std::vector<PairPaths> pairs;  // resolved: heads, weights and positions

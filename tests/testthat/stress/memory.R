@@ -51,6 +51,26 @@ wrong <- run(10000L, 1000L, 100L)
 seconds <- proc.time()[[3]] - started
 end <- settled()
 
+# Results read their paths from native memory, which R's collector does not
+# see: a loop of large results must not keep many dead ones alive. A result
+# here holds 4 million arcs, about 65 MB; dead ones are collected once those
+# alive pass 256 MB.
+grid <- grid_arcs(100)
+graph <- kpaths_graph(data.frame(from = grid$from, to = grid$to, weight = grid$weight),
+                      directed = FALSE)
+before_results <- settled()
+kept <- k_best_paths(graph, "1", "10000", k = 2e4)
+one_result <- rss_mb() - before_results
+# The peak from here on, where the kernel lets it be reset.
+tryCatch(writeLines("5", "/proc/self/clear_refs"), error = function(e) NULL)
+for (i in 1:12) kept <- k_best_paths(graph, "1", "10000", k = 2e4)
+peak <- as.numeric(gsub("[^0-9]", "", grep("^VmHWM:", readLines("/proc/self/status"),
+                                            value = TRUE))) / 1024
+check("a loop of large results keeps few dead ones: peak below 256 MB + 3 results",
+      peak - before_results < 256 + 3 * one_result,
+      sprintf("%.0f MB a result, peak %.0f MB above the start", one_result, peak - before_results))
+rm(kept, graph)
+
 figures <- list(rss_mb_start = start, rss_mb_after_warmup = warm, rss_mb_after_run = end,
                 growth_mb = end - warm, seconds = seconds)
 check("every call of the warm-up did what it should", wrong_warmup == 0, wrong_warmup)
