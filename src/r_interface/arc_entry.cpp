@@ -2,8 +2,8 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "graph/interrupt.h"
