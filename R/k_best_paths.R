@@ -211,7 +211,8 @@ k_best_paths <- function(graph, from, to, k = 1, ..., weight = "weight", weights
                               nodes, mode, missing(mode), fail), call)
     on.exit(release_graph(g), add = TRUE)
   }
-  ends <- pair_ends(from, to, g, fail)
+  # A graph object, queried again and again, keeps an index of its names.
+  ends <- pair_ends(from, to, g, fail, indexed = inherits(graph, "kpaths_graph"))
 
   found <- call_native(call, "kpaths_graph_query", graph_pointer(g, call), g$nodes,
                        ends$from, ends$to,
@@ -236,18 +237,6 @@ check_threads <- function(threads, fail) {
       threads != round(threads))
     fail("'threads' must be a whole number of at least 1")
   as.integer(min(threads, 1024))
-}
-
-# The ends of every pair: from and to recycled to a common length, as mapply
-# does, as node positions.
-pair_ends <- function(from, to, names, fail) {
-  if (!is.atomic(from) || length(from) == 0) fail("'from' must be one or more node names")
-  if (!is.atomic(to) || length(to) == 0) fail("'to' must be one or more node names")
-  n <- max(length(from), length(to))
-  if (n %% length(from) != 0 || n %% length(to) != 0)
-    warning("longer argument not a multiple of length of shorter", call. = FALSE)
-  list(from = rep_len(node_positions(from, "from", names, fail), n),
-       to = rep_len(node_positions(to, "to", names, fail), n))
 }
 
 # A progress bar for long queries in interactive sessions: shown once a
@@ -488,20 +477,20 @@ igraph_arcs <- function(graph, weight, weight_missing, weights, directed, direct
 
 # The ends of every pair: from and to recycled to a common length, as mapply
 # does, as node positions.
-pair_ends <- function(from, to, g, fail) {
+pair_ends <- function(from, to, g, fail, indexed = FALSE) {
   if (length(from) == 0) fail("'from' must be one or more node names")
   if (length(to) == 0) fail("'to' must be one or more node names")
   n <- max(length(from), length(to))
   if (n %% length(from) != 0 || n %% length(to) != 0)
     warning("longer argument not a multiple of length of shorter", call. = FALSE)
-  list(from = rep_len(node_positions(from, "from", g, fail), n),
-       to = rep_len(node_positions(to, "to", g, fail), n))
+  list(from = rep_len(node_positions(from, "from", g, fail, indexed), n),
+       to = rep_len(node_positions(to, "to", g, fail, indexed), n))
 }
 
 # The 1-based positions of start or end nodes; an unknown one is an error
 # that names it (and its position among several). An igraph graph also
 # takes vertex ids and V(graph) selections, as igraph does.
-node_positions <- function(x, what, g, fail) {
+node_positions <- function(x, what, g, fail, indexed = FALSE) {
   names <- g$nodes
   if (!is.null(g$igraph) && (inherits(x, "igraph.vs") || is.numeric(x))) {
     id <- as.numeric(x)
@@ -516,15 +505,30 @@ node_positions <- function(x, what, g, fail) {
   if (length(x) == 1 && is.na(x)) fail("'", what, "' must be a single node name")
   if (anyNA(x)) fail("'", what, "' holds NA at position ", which(is.na(x))[1])
   x <- as.character(x)
+  pos <- if (indexed) indexed_positions(x, g)
   # A few names against many: a scan each, without hashing every name.
-  pos <- if (length(x) <= 4) vapply(x, function(one) which(names == one)[1], 0L, USE.NAMES = FALSE)
-         else match(x, names)
+  if (is.null(pos))
+    pos <- if (length(x) <= 4) vapply(x, function(one) which(names == one)[1], 0L, USE.NAMES = FALSE)
+           else match(x, names)
   bad <- which(is.na(pos))
   if (length(bad))
     fail("'", what, "' (\"", x[bad[1]], "\"", if (length(x) > 1) paste0(", position ", bad[1]),
          ") is not a node of the graph", unknown_node_hint(x[bad[1]], names),
          .class = "kpaths_unknown_node")
   pos
+}
+
+# The positions of the names x among the nodes of a graph object, by the
+# hash index of its names that it keeps (made on first need); NULL where the
+# names must be compared by R.
+indexed_positions <- function(x, g) {
+  index <- g$native$index
+  if (is.null(index)) {
+    index <- .Call("kpaths_name_index", g$nodes, PACKAGE = "kpaths")
+    g$native$index <- if (is.null(index)) FALSE else index
+  }
+  if (isFALSE(index)) return(NULL)
+  .Call("kpaths_name_find", g$nodes, index, x, PACKAGE = "kpaths")
 }
 
 number_pattern <- "^[-+]?[0-9]+(\\.[0-9]*)?([eE][-+]?[0-9]+)?$"

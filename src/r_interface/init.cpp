@@ -16,6 +16,8 @@ const R_CallMethodDef callMethods[] = {
     {"kpaths_graph_alive", reinterpret_cast<DL_FUNC>(&kpaths_graph_alive), 1},
     {"kpaths_graph_query", reinterpret_cast<DL_FUNC>(&kpaths_graph_query), 11},
     {"kpaths_number_ids", reinterpret_cast<DL_FUNC>(&kpaths_number_ids), 3},
+    {"kpaths_name_index", reinterpret_cast<DL_FUNC>(&kpaths_name_index), 1},
+    {"kpaths_name_find", reinterpret_cast<DL_FUNC>(&kpaths_name_find), 3},
     {"kpaths_state_graph", reinterpret_cast<DL_FUNC>(&kpaths_state_graph), 4},
     {"kpaths_digit_strings", reinterpret_cast<DL_FUNC>(&kpaths_digit_strings), 3},
     {nullptr, nullptr, 0}};

@@ -43,6 +43,12 @@ SEXP kpaths_graph_query(SEXP ptr, SEXP nodeNames, SEXP starts, SEXP targets, SEX
 // NULL when the ids are not all whole numbers of int range.
 SEXP kpaths_number_ids(SEXP nodes, SEXP ends1, SEXP ends2);
 
+// A hash index of node names for graph objects, and the positions of names
+// found by it (NA for none); either is NULL where names must be compared by
+// R (names of encoding "bytes", or an index of other names).
+SEXP kpaths_name_index(SEXP nodeNames);
+SEXP kpaths_name_find(SEXP nodeNames, SEXP index, SEXP x);
+
 // The arcs of the state graph grown from the digit string state:
 // list(from, to, weight) with states as texts.
 SEXP kpaths_state_graph(SEXP state, SEXP base, SEXP sizeNames, SEXP sizeValues);

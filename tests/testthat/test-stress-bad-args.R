@@ -32,7 +32,8 @@ sound <- function(call, check, label) list(call = call, check = check, label = l
 # the installed build has.
 arities <- c(bozghale = 9L, kpaths_state_graph = 4L,
              kpaths_digit_strings = 3L, kpaths_graph_new = 6L, kpaths_graph_query = 11L,
-             kpaths_graph_release = 1L, kpaths_graph_alive = 1L, kpaths_number_ids = 3L)
+             kpaths_graph_release = 1L, kpaths_graph_alive = 1L, kpaths_number_ids = 3L,
+             kpaths_name_index = 1L, kpaths_name_find = 3L)
 has <- function(routine) is.loaded(routine, PACKAGE = "kpaths")
 present <- names(arities)[vapply(names(arities), has, NA)]
 when <- function(routine, rows) if (has(routine)) rows else list()
@@ -160,6 +161,27 @@ ids_rows <- when("kpaths_number_ids", list(
   either(native("kpaths_number_ids", list(NULL, c(1e10, 2), c(2, 3)))),
   either(native("kpaths_number_ids", list(NULL, "a", "b"))),
   either(native("kpaths_number_ids", list(1:3, 1:2, 2:3)))))
+# The index of a name table, and a search with indexes of other tables or
+# none: NULL or positions, never a fault.
+bytes_name <- local({
+  x <- "a\xff"
+  Encoding(x) <- "bytes"
+  x
+})
+name_index <- if (has("kpaths_name_index")) .Call("kpaths_name_index", c("a", "b"))
+names_rows <- when("kpaths_name_find", list(
+  either(native("kpaths_name_index", list(NULL))),
+  either(native("kpaths_name_index", list(1:3))),
+  either(native("kpaths_name_index", list(c("a", NA)))),
+  either(native("kpaths_name_index", list(bytes_name))),
+  either(native("kpaths_name_find", list(c("a", "b"), name_index, bytes_name))),
+  either(native("kpaths_name_find", list(c("a", "b"), name_index, c("b", NA, "z")))),
+  either(native("kpaths_name_find", list(c("a", "b", "c"), name_index, "a"))),
+  either(native("kpaths_name_find", list(c("a", "b"), rep(99L, 16), "a"))),
+  either(native("kpaths_name_find", list(c("a", "b"), rep(-1L, 16), "a"))),
+  either(native("kpaths_name_find", list(c("a", "b"), name_index, 1))),
+  either(native("kpaths_name_find", list(c("a", "b"), 1.5, "a"))),
+  either(native("kpaths_name_find", list(1:2, name_index, "a")))))
 
 sg_rows <- list(
   bad(with_arg("kpaths_state_graph", 1, NULL), "state"),
@@ -319,7 +341,7 @@ issue_rows <- list(
           PACKAGE = "kpaths")
   }), "kpaths.max_result_arcs"))
 
-rows <- c(arity_rows, bz_rows, gr_rows, ids_rows, sg_rows, ds_rows, kb_rows,
+rows <- c(arity_rows, bz_rows, gr_rows, ids_rows, names_rows, sg_rows, ds_rows, kb_rows,
           r_state_rows, issue_rows)
 codes <- vapply(rows, function(r) paste(deparse(r$call, width.cutoff = 500L), collapse = "\n"), "")
 
