@@ -7,6 +7,11 @@
 // own instead.
 extern thread_local void (*interruptHook)();
 
+// Sets this thread's hook from where it is defined: GCC's sanitizer builds
+// have lost the address of the thread-local hook when other files stored
+// it on a worker thread that had caught an error.
+void setInterruptHook(void (*hook)());
+
 // Calls the hook once every 4096 polls on the same counter.
 inline void pollInterrupt(unsigned& counter) {
   if ((++counter & 4095u) == 0 && interruptHook) interruptHook();

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <stdexcept>
 #include <cmath>
 #include <string>
 #include <memory>
@@ -75,6 +76,20 @@ std::vector<int> zeroBased(SEXP x) {
   std::vector<int> v(INTEGER(x), INTEGER(x) + XLENGTH(x));
   for (int& i : v) --i;
   return v;
+}
+
+// The message of e with the names of the nodes it marks; rethrows e when
+// it marks none (its type then still tells what failed).
+std::string namedMessage(const std::exception& e, SEXP nodeNames) {
+  const std::vector<int> nodes = markedNodes(e.what());
+  if (nodes.empty()) throw;
+  std::vector<const char*> names(nodes.size());
+  unwindProtect([&] {
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      names[i] = Rf_translateCharUTF8(STRING_ELT(nodeNames, nodes[i]));
+    return R_NilValue;
+  });
+  return replaceMarks(e.what(), names);
 }
 
 // The R function that shows progress, called as progress(done, total).
@@ -159,17 +174,20 @@ extern "C" SEXP kpaths_graph_query(SEXP ptr, SEXP nodeNames, SEXP starts, SEXP t
   if (progress != R_NilValue && !Rf_isFunction(progress))
     Rf_errorcall(R_NilValue, "'progress' must be a function or NULL");
   collectDeadResults();
-  const char** names = utf8Strings(nodeNames, numNodes);
 
   return guardedCall([&]() -> SEXP {
     const std::vector<int> from = zeroBased(starts), to = zeroBased(targets);
     std::vector<PairPaths> pairs;
     std::atomic<long long> done(0);
     const long long total = static_cast<long long>(from.size());
-    g->answer(from, to, options, threadCount, names, pairs, done, [&] {
-      checkUserInterrupt();
-      if (progress != R_NilValue) callProgress(progress, done.load(), total);
-    });
+    try {
+      g->answer(from, to, options, threadCount, nullptr, pairs, done, [&] {
+        checkUserInterrupt();
+        if (progress != R_NilValue) callProgress(progress, done.load(), total);
+      });
+    } catch (const std::exception& e) {
+      throw std::invalid_argument(namedMessage(e, nodeNames));
+    }
     if (progress != R_NilValue) callProgress(progress, total, total);
     std::unique_ptr<PathStore> store(new PathStore());
     store->pairs = std::move(pairs);

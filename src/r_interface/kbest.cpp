@@ -72,6 +72,31 @@ void explainCycles(Query query, const std::string& fromName, const std::string& 
 
 }  // namespace
 
+std::string nameMark(int node) { return "\x1f" + std::to_string(node) + "\x1f"; }
+
+std::vector<int> markedNodes(const std::string& message) {
+  std::vector<int> nodes;
+  for (std::size_t at = message.find('\x1f'); at != std::string::npos;) {
+    const std::size_t end = message.find('\x1f', at + 1);
+    if (end == std::string::npos) break;
+    nodes.push_back(std::stoi(message.substr(at + 1, end - at - 1)));
+    at = message.find('\x1f', end + 1);
+  }
+  return nodes;
+}
+
+std::string replaceMarks(const std::string& message, const std::vector<const char*>& names) {
+  std::string out;
+  std::size_t i = 0, from = 0;
+  for (std::size_t at = message.find('\x1f'); at != std::string::npos && i < names.size();) {
+    const std::size_t end = message.find('\x1f', at + 1);
+    out.append(message, from, at - from).append(names[i++]);
+    from = end + 1;
+    at = message.find('\x1f', from);
+  }
+  return out.append(message, from, std::string::npos);
+}
+
 ResultSizeError::ResultSizeError(double limit) : std::length_error(resultSizeMessage(limit)) {}
 
 void kbest(std::vector<std::string>& nodeNames, int nodeCount,
@@ -142,9 +167,14 @@ void kbest(std::vector<std::string>& nodeNames, int nodeCount,
 
 namespace {
 
+// Node v's name in a message, or its mark when names are not given.
+std::string nodeText(const char* const* names, int v) {
+  return names ? std::string(names[v]) : nameMark(v);
+}
+
 std::string arcText(const ArcGraph& g, const char* const* names, int a) {
   int p = g.position[a];
-  return quoted(std::string(names[g.tailOf(a)]) + "~" + names[g.head[a]]) + " (arc " +
+  return quoted(nodeText(names, g.tailOf(a)) + "~" + nodeText(names, g.head[a])) + " (arc " +
          std::to_string(p < 0 ? -p : p) + ")";
 }
 
@@ -215,7 +245,8 @@ void pairPaths(const ArcGraph& g, const PathTree& tree, SidetrackHeaps& heaps, i
           ++found;
         }
       },
-      names[start], names[tree.target], [&](int a) { return arcText(g, names, a); });
+      nodeText(names, start), nodeText(names, tree.target),
+      [&](int a) { return arcText(g, names, a); });
   sortTiesBySum(out, first, engineCosts);
 }
 
@@ -233,8 +264,8 @@ double pathCost(const ArcGraph& g, const std::vector<int>& arcs) {
 
 void pairTree(const ArcGraph& g, int start, int target, const char* const* names,
               PathTree& tree) {
-  explainCycles([&] { pathTree(g, start, target, tree); }, names[start], names[target],
-                [&](int a) { return arcText(g, names, a); });
+  explainCycles([&] { pathTree(g, start, target, tree); }, nodeText(names, start),
+                nodeText(names, target), [&](int a) { return arcText(g, names, a); });
 }
 
 void arcQuery(int numNodes, const int* from, const int* to, const double* weights, int arcCount,

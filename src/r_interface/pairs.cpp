@@ -216,6 +216,18 @@ void pollCancel() {
   if (cancelFlag && cancelFlag->load(std::memory_order_relaxed)) throw QueryCancelled();
 }
 
+// A worker's polling hooks while it works.
+struct WorkerHooks {
+  explicit WorkerHooks(const std::atomic<bool>* cancel) {
+    cancelFlag = cancel;
+    setInterruptHook(pollCancel);
+  }
+  ~WorkerHooks() {
+    setInterruptHook(nullptr);
+    cancelFlag = nullptr;
+  }
+};
+
 // The pairs of one end node, in the order they were asked.
 struct Group {
   int target;
@@ -251,8 +263,7 @@ void QueryGraph::answer(const std::vector<int>& starts, const std::vector<int>& 
   std::vector<std::exception_ptr> errors(count);
 
   auto work = [&] {
-    cancelFlag = &cancel;
-    interruptHook = pollCancel;
+    WorkerHooks hooks(&cancel);
     for (;;) {
       const std::size_t gi = nextGroup.fetch_add(1);
       if (gi >= groups.size() || cancel.load()) break;
@@ -299,8 +310,6 @@ void QueryGraph::answer(const std::vector<int>& starts, const std::vector<int>& 
         done.fetch_add(1);
       }
     }
-    interruptHook = nullptr;
-    cancelFlag = nullptr;
   };
 
   const int workers =

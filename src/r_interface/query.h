@@ -156,6 +156,15 @@ double pathCost(const ArcGraph& g, const std::vector<int>& arcs);
 void pairTree(const ArcGraph& g, int start, int target, const char* const* names,
               PathTree& tree);
 
+// Without node names (names null), the errors of answer(), pairPaths() and
+// pairTree() mark each node they name by nameMark(node); the caller names
+// them afterwards: markedNodes() lists the marks' nodes in order, and
+// replaceMarks() puts in the name of each, given in that order. Reading all
+// names of a large graph for every query would cost more than the query.
+std::string nameMark(int node);
+std::vector<int> markedNodes(const std::string& message);
+std::string replaceMarks(const std::string& message, const std::vector<const char*>& names);
+
 // Thrown on a worker thread when the query is cancelled.
 struct QueryCancelled {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <random>
 #include <set>
@@ -1109,6 +1110,42 @@ TEST(PairPaths, ReorderMovesWholePaths) {
       EXPECT_EQ(p.head, (std::vector<int>{1, 3, 3, 2, 3, 1, 3}));
     }
   }
+}
+
+// Errors made without names mark their nodes, and the caller names them in
+// order; names are put in as they are, even when they hold a mark's byte.
+TEST(NameMarks, MarkedNodesAreNamedInOrder) {
+  const std::string message = "from " + nameMark(3) + " to " + nameMark(12) + ", arc \"" +
+                              nameMark(3) + "~" + nameMark(0) + "\"";
+  EXPECT_EQ(markedNodes(message), (std::vector<int>{3, 12, 3, 0}));
+  EXPECT_EQ(replaceMarks(message, {"d", "m", "d", "a\x1f"}), "from d to m, arc \"d~a\x1f\"");
+  EXPECT_TRUE(markedNodes("no names here").empty());
+  EXPECT_EQ(replaceMarks("no names here", {}), "no names here");
+}
+
+// A query without names gives the messages a query with names gives, once
+// its marks are named.
+TEST(NameMarks, QueryErrorsWithoutNames) {
+  const std::vector<int> from{0, 1, 2}, to{1, 2, 1};
+  const std::vector<double> weights{1, -3, 1};
+  QueryGraph graph(3, from.data(), to.data(), weights.data(), 3, 1, 1 << 20);
+  const char* names[] = {"s", "a", "b"};
+  auto message = [&](const char* const* given) {
+    std::vector<PairPaths> out;
+    std::atomic<long long> done(0);
+    try {
+      graph.answer({0}, {2}, QueryOptions(), 1, given, out, done, [] {});
+    } catch (const std::invalid_argument& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  };
+  const std::string named = message(names), marked = message(nullptr);
+  EXPECT_NE(named.find("\"s\" to \"b\""), std::string::npos) << named;
+  std::vector<const char*> texts;
+  for (int v : markedNodes(marked)) texts.push_back(names[v]);
+  EXPECT_FALSE(texts.empty());
+  EXPECT_EQ(replaceMarks(marked, texts), named);
 }
 
 }  // namespace
