@@ -51,3 +51,11 @@ test_that("the index is kept with the graph object and read back with it", {
   expect_identical(k_best_paths(back, c("y", "x"), "z")$cost, c(2, 3))
   expect_error(k_best_paths(back, "w", "z"), "is not a node of the graph")
 })
+
+test_that("an error found on a worker thread names its nodes", {
+  d <- data.frame(from = c(1, 2, 3, 3, 5), to = c(2, 3, 2, 4, 6), weight = c(1, 1, -5, 1, 1))
+  g <- kpaths_graph(d)
+  for (threads in c(1, 4))
+    expect_error(k_best_paths(g, c(5, 1, 5), c(6, 4, 6), threads = threads),
+                 "from \"1\" to \"4\": a cycle of negative total weight lies on the way, through the arc \"(2~3|3~2)\"")
+})
