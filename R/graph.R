@@ -6,6 +6,10 @@
 #' shortest-path tree and the sidetrack heaps of an end node they have seen
 #' before.
 #'
+#' It keeps a hash index of its node names, made on its first query, so
+#' that a query finds its ends without comparing every name: on a graph of
+#' millions of nodes, a query of a kept tree takes a few milliseconds.
+#'
 #' The trees of recent end nodes are kept within a memory budget, the option
 #' `kpaths.cache_mb` (256 MB by default) when the graph is made; the least
 #' recently used go first. Trees are kept only for graphs without negative
