@@ -72,18 +72,21 @@ int nodeAt(const Path& p, R_xlen_t j) { return j == 0 ? p.start : p.paths->head[
 
 R_xlen_t lengthOf(const Path& p, Kind kind) { return kind == kNodes ? p.arcs + 1 : p.arcs; }
 
-// The label "from~to" of the path's arc j, in UTF-8.
+// The label "from~to" of the path's arc j, in UTF-8; of the bytes as they
+// are when a name is of encoding "bytes", as paste() makes it.
 SEXP labelAt(const Path& p, R_xlen_t j) {
   const void* vmax = vmaxget();
-  const char* from = Rf_translateCharUTF8(STRING_ELT(p.names, nodeAt(p, j)));
-  const char* to = Rf_translateCharUTF8(STRING_ELT(p.names, nodeAt(p, j + 1)));
+  SEXP tail = STRING_ELT(p.names, nodeAt(p, j)), head = STRING_ELT(p.names, nodeAt(p, j + 1));
+  const bool bytes = Rf_getCharCE(tail) == CE_BYTES || Rf_getCharCE(head) == CE_BYTES;
+  const char* from = bytes ? CHAR(tail) : Rf_translateCharUTF8(tail);
+  const char* to = bytes ? CHAR(head) : Rf_translateCharUTF8(head);
   const std::size_t a = std::strlen(from), b = std::strlen(to);
   if (a + b + 1 > static_cast<std::size_t>(INT_MAX)) Rf_error("a label is too long for R");
   char* text = R_alloc(a + b + 2, 1);
   std::memcpy(text, from, a);
   text[a] = '~';
   std::memcpy(text + a + 1, to, b);
-  SEXP label = Rf_mkCharLenCE(text, static_cast<int>(a + b + 1), CE_UTF8);
+  SEXP label = Rf_mkCharLenCE(text, static_cast<int>(a + b + 1), bytes ? CE_BYTES : CE_UTF8);
   vmaxset(vmax);
   return label;
 }

@@ -36,6 +36,10 @@ test_that("names R keeps as bytes are left to R to compare", {
   outcome <- function(graph) tryCatch(k_best_paths(graph, "b", "c")$cost, error = conditionMessage)
   expect_identical(outcome(g), outcome(d))
   expect_false(g$native$index)
+  # Their labels keep the bytes, as paste() does.
+  r <- k_best_paths(g, odd, "c")
+  expect_identical(unclass(r)$best.paths[[1]], c(paste0(odd, "~b"), "b~c"))
+  expect_identical(unclass(r)$nodes[[1]], c(odd, "b", "c"))
 })
 
 test_that("the index is kept with the graph object and read back with it", {
