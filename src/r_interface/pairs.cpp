@@ -51,35 +51,19 @@ void PairPaths::resolve(const ArcGraph& g) {
     position.push_back(g.position[a]);
   }
   std::vector<int>().swap(arcs);
-  resolved = true;
 }
-
-namespace {
-
-template <class T>
-void reorderRange(std::vector<T>& v, const PairPaths& p, std::size_t first,
-                  const std::vector<std::size_t>& order) {
-  if (v.empty()) return;
-  std::vector<T> moved;
-  for (std::size_t i : order) moved.insert(moved.end(), v.begin() + p.start(i), v.begin() + p.ends[i]);
-  std::copy(moved.begin(), moved.end(), v.begin() + p.start(first));
-}
-
-}  // namespace
 
 void PairPaths::reorder(std::size_t first, const std::vector<std::size_t>& order) {
-  reorderRange(arcs, *this, first, order);
-  reorderRange(head, *this, first, order);
-  reorderRange(weight, *this, first, order);
-  reorderRange(position, *this, first, order);
+  std::vector<int> moved;
   std::vector<std::size_t> newEnds;
   std::vector<double> newCost;
-  std::size_t end = start(first);
+  const std::size_t base = start(first);
   for (std::size_t i : order) {
-    end += ends[i] - start(i);
-    newEnds.push_back(end);
+    moved.insert(moved.end(), arcs.begin() + start(i), arcs.begin() + ends[i]);
+    newEnds.push_back(base + moved.size());
     newCost.push_back(cost[i]);
   }
+  std::copy(moved.begin(), moved.end(), arcs.begin() + base);
   std::copy(newEnds.begin(), newEnds.end(), ends.begin() + first);
   std::copy(newCost.begin(), newCost.end(), cost.begin() + first);
 }

@@ -149,7 +149,6 @@ void* viewData(SEXP x, Rboolean) {
   return const_cast<void*>(dataOf(vectorOf<kind>(x)));
 }
 
-template <Kind kind>
 const void* viewDataOrNull(SEXP x) {
   return made(x) ? dataOf(R_altrep_data2(x)) : nullptr;
 }
@@ -186,7 +185,7 @@ void setCommon(R_altrep_class_t c) {
   R_set_altrep_Length_method(c, viewLength<kind>);
   R_set_altrep_Inspect_method(c, inspectView);
   R_set_altvec_Dataptr_method(c, viewData<kind>);
-  R_set_altvec_Dataptr_or_null_method(c, viewDataOrNull<kind>);
+  R_set_altvec_Dataptr_or_null_method(c, viewDataOrNull);
 }
 
 }  // namespace

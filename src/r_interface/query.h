@@ -70,7 +70,6 @@ struct QueryOptions {
 // when resolved, as each arc's head, weight and signed input position (as
 // in ArcGraph), which is what a result needs, without the graph.
 struct PairPaths {
-  bool resolved = false;
   std::vector<int> arcs;
   std::vector<int> head, position;
   std::vector<double> weight;
@@ -78,14 +77,13 @@ struct PairPaths {
   std::vector<double> cost;       // the sum of each path's weights
 
   std::size_t start(std::size_t i) const { return i == 0 ? 0 : ends[i - 1]; }
-  std::size_t arcCount() const { return resolved ? head.size() : arcs.size(); }
   // Adds the path of the graph's arcs walk[0..n) with its cost.
   void append(const int* walk, std::size_t n, double pathCost);
+  // Puts the paths first..first+order.size() in the order given by order,
+  // which lists their indices; while they are arc indices.
+  void reorder(std::size_t first, const std::vector<std::size_t>& order);
   // Turns arc indices into what they are in g, and frees them.
   void resolve(const ArcGraph& g);
-  // Puts the paths first..first+order.size() in the order given by order,
-  // which lists their indices.
-  void reorder(std::size_t first, const std::vector<std::size_t>& order);
 };
 
 // A graph kept between queries, with the trees and sidetrack heaps of the

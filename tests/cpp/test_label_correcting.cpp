@@ -1077,9 +1077,9 @@ TEST(ArcQuery, ResultSizeIsBounded) {
   }
 }
 
-// Putting tied paths in order moves each path whole, in every form a pair
-// keeps them: paths of different lengths, as arc indices or resolved.
-TEST(PairPaths, ReorderMovesWholePaths) {
+// Putting tied paths in order moves each path whole, whatever its length;
+// resolving then gives each arc's head, weight and input position.
+TEST(PairPaths, ReorderMovesWholePathsThenResolve) {
   ArcGraph g;
   const std::vector<int> from{0, 1, 0, 2, 0}, to{1, 3, 2, 3, 3};
   const std::vector<double> weights{1, 2, 3, 4, 5};
@@ -1087,29 +1087,24 @@ TEST(PairPaths, ReorderMovesWholePaths) {
   // The arc index of each input arc, by its position.
   std::vector<int> arcOf(6);
   for (int a = 0; a < g.arcCount(); ++a) arcOf[g.position[a]] = a;
-  for (bool resolved : {false, true}) {
-    SCOPED_TRACE(resolved ? "resolved" : "arc indices");
-    PairPaths p;
-    const std::vector<std::vector<int>> walks{{1, 2}, {3, 4}, {5}, {1, 2}};
-    for (std::size_t i = 0; i < walks.size(); ++i) {
-      std::vector<int> arcs;
-      for (int pos : walks[i]) arcs.push_back(arcOf[pos]);
-      p.append(arcs.data(), arcs.size(), 10.0 + i);
-    }
-    if (resolved) p.resolve(g);
-    p.reorder(1, {2, 1});  // the 2nd and 3rd paths swap
-    EXPECT_EQ(p.cost, (std::vector<double>{10, 12, 11, 13}));
-    EXPECT_EQ(p.ends, (std::vector<std::size_t>{2, 3, 5, 7}));
-    std::vector<int> positions;
-    for (std::size_t j = 0; j < p.arcCount(); ++j)
-      positions.push_back(resolved ? p.position[j] : g.position[p.arcs[j]]);
-    EXPECT_EQ(positions, (std::vector<int>{1, 2, 5, 3, 4, 1, 2}));
-    if (resolved) {
-      EXPECT_TRUE(p.arcs.empty());
-      EXPECT_EQ(p.weight, (std::vector<double>{1, 2, 5, 3, 4, 1, 2}));
-      EXPECT_EQ(p.head, (std::vector<int>{1, 3, 3, 2, 3, 1, 3}));
-    }
+  PairPaths p;
+  const std::vector<std::vector<int>> walks{{1, 2}, {3, 4}, {5}, {1, 2}};
+  for (std::size_t i = 0; i < walks.size(); ++i) {
+    std::vector<int> arcs;
+    for (int pos : walks[i]) arcs.push_back(arcOf[pos]);
+    p.append(arcs.data(), arcs.size(), 10.0 + i);
   }
+  p.reorder(1, {2, 1});  // the 2nd and 3rd paths swap
+  EXPECT_EQ(p.cost, (std::vector<double>{10, 12, 11, 13}));
+  EXPECT_EQ(p.ends, (std::vector<std::size_t>{2, 3, 5, 7}));
+  std::vector<int> positions;
+  for (int a : p.arcs) positions.push_back(g.position[a]);
+  EXPECT_EQ(positions, (std::vector<int>{1, 2, 5, 3, 4, 1, 2}));
+  p.resolve(g);
+  EXPECT_TRUE(p.arcs.empty());
+  EXPECT_EQ(p.position, positions);
+  EXPECT_EQ(p.weight, (std::vector<double>{1, 2, 5, 3, 4, 1, 2}));
+  EXPECT_EQ(p.head, (std::vector<int>{1, 3, 3, 2, 3, 1, 3}));
 }
 
 // Errors made without names mark their nodes, and the caller names them in
