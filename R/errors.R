@@ -41,7 +41,8 @@ native_error_class <- function(message) {
                   "'(weights|edgeWeights)'|negative weight|told apart in double precision",
                 kpaths_bad_state = "gives the digit|'state'|non-zero digits",
                 kpaths_too_large = paste0("more than the|more nodes or arcs than|",
-                                          "outside the integer range|kpaths.max_result_arcs"),
+                                          "outside the integer range|kpaths.max_result_arcs|",
+                                          "could not start a thread"),
                 kpaths_bad_argument = "^'[A-Za-z_.]+'")
   hit <- which(vapply(patterns, grepl, NA, x = message))
   if (length(hit)) names(patterns)[hit[1]] else "kpaths_native_error"

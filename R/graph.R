@@ -18,6 +18,19 @@
 #' A graph object saved with [saveRDS()] and read back holds its arcs, and
 #' its native form is rebuilt on its first use.
 #'
+#' A graph object is not meant to be changed: its fields are what its native
+#' graph and name index were made from, and every copy of it shares them. A
+#' query checks that the fields are still those (at no cost when they are
+#' untouched); a changed copy (`g2$weight <- w`, say) is answered from a
+#' native graph made for that query alone, so it is answered correctly but
+#' keeps no trees, and the object it was copied from is not affected. To
+#' change a graph, make a new one with `kpaths_graph()`.
+#'
+#' One graph object can answer queries that overlap in time, such as a query
+#' made by the progress function or an event handler while another query on
+#' it waits for its threads: they share its trees, one at a time each. A
+#' graph released while a query uses it is freed when the query ends.
+#'
 #' @inheritParams k_best_paths
 #' @param x A `"kpaths_graph"` object.
 #' @return An object of class `"kpaths_graph"`: a list of the node names
@@ -54,23 +67,37 @@ new_graph <- function(arcs, call) {
                       igraph = arcs$igraph, turned = isTRUE(arcs$turned),
                       native = new.env(parent = emptyenv())),
                  class = "kpaths_graph")
-  graph_pointer(g, call)
+  native_graph(g, call)
   g
 }
 
-# The native graph, rebuilt when it is gone (the object was saved and read
-# back). The environment is shared by every copy of the object.
-graph_pointer <- function(g, call) {
+# The native graph of a graph object: list(ptr, shared). It is made again
+# when it is gone (the object was saved and read back), and then the name
+# index, made from the names of the object it was saved with, goes too. The
+# environment is shared by every copy of the object, so a copy whose fields
+# were changed (which a graph object is not meant to be) must not use it:
+# it gets a native graph of its own for the query (shared = FALSE), and the
+# object it was copied from is left as it was.
+native_graph <- function(g, call) {
   ptr <- g$native$ptr
-  if (is.null(ptr) || !.Call("kpaths_graph_alive", ptr, PACKAGE = "kpaths")) {
-    budget <- getOption("kpaths.cache_mb", 256)
-    if (!is.numeric(budget) || length(budget) != 1 || is.na(budget) || budget < 0)
-      stop(simpleError("option 'kpaths.cache_mb' must be a number of megabytes", call))
-    ptr <- call_native(call, "kpaths_graph_new", g$nodes, g$from, g$to, g$weight,
-                       as.integer(g$directed), as.double(budget))
-    g$native$ptr <- ptr
+  if (!is.null(ptr) && .Call("kpaths_graph_alive", ptr, PACKAGE = "kpaths")) {
+    if (.Call("kpaths_graph_matches", ptr, g$nodes, g$from, g$to, g$weight,
+              as.integer(g$directed), PACKAGE = "kpaths"))
+      return(list(ptr = ptr, shared = TRUE))
+    return(list(ptr = build_native(g, call), shared = FALSE))
   }
-  ptr
+  ptr <- build_native(g, call)
+  g$native$ptr <- ptr
+  g$native$index <- NULL
+  list(ptr = ptr, shared = TRUE)
+}
+
+build_native <- function(g, call) {
+  budget <- getOption("kpaths.cache_mb", 256)
+  if (!is.numeric(budget) || length(budget) != 1 || is.na(budget) || budget < 0)
+    stop(simpleError("option 'kpaths.cache_mb' must be a number of megabytes", call))
+  call_native(call, "kpaths_graph_new", g$nodes, g$from, g$to, g$weight,
+              as.integer(g$directed), as.double(budget))
 }
 
 release_graph <- function(g) {

@@ -211,10 +211,13 @@ k_best_paths <- function(graph, from, to, k = 1, ..., weight = "weight", weights
                               nodes, mode, missing(mode), fail), call)
     on.exit(release_graph(g), add = TRUE)
   }
+  native <- native_graph(g, call)
+  if (!native$shared)
+    on.exit(.Call("kpaths_graph_release", native$ptr, PACKAGE = "kpaths"), add = TRUE)
   # A graph object, queried again and again, keeps an index of its names.
-  ends <- pair_ends(from, to, g, fail, indexed = inherits(graph, "kpaths_graph"))
+  ends <- pair_ends(from, to, g, fail, indexed = inherits(graph, "kpaths_graph") && native$shared)
 
-  found <- call_native(call, "kpaths_graph_query", graph_pointer(g, call), g$nodes,
+  found <- call_native(call, "kpaths_graph_query", native$ptr, g$nodes,
                        ends$from, ends$to,
                        if (is.finite(k)) min(k, .Machine$integer.max) else .Machine$integer.max,
                        as.double(max_cost), is.infinite(k) && !simple, max_result_arcs(fail),

@@ -89,6 +89,9 @@ void dijkstra(const Adjacency& adj, int n, int root, double* dist, int* via) {
   }
 }
 
+// The nodes that walks from root along adj meet. An arc of infinite weight
+// is on no walk, so it leads nowhere: a negative cycle behind it is no
+// obstacle.
 std::vector<char> reachable(const Adjacency& adj, int n, int root) {
   std::vector<char> seen(n, 0);
   std::vector<int> stack{root};
@@ -97,7 +100,7 @@ std::vector<char> reachable(const Adjacency& adj, int n, int root) {
     int u = stack.back();
     stack.pop_back();
     for (int s = adj.first[u]; s < adj.first[u + 1]; ++s)
-      if (!seen[adj.node[s]]) {
+      if (!seen[adj.node[s]] && adj.weight[s] <= DBL_MAX) {
         seen[adj.node[s]] = 1;
         stack.push_back(adj.node[s]);
       }

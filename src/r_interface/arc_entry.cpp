@@ -46,18 +46,47 @@ SEXP graphTag() {
   return tag;
 }
 
+// A graph and the queries that use it (R's thread only). R code that a
+// query runs (its progress function, an event handler, a finalizer) may
+// release the graph or query it again: a release while queries run frees
+// it when the last of them ends.
+struct GraphHold {
+  std::unique_ptr<QueryGraph> graph;
+  int queries = 0;
+  bool released = false;
+};
+
 void finalizeGraph(SEXP ptr) {
-  delete static_cast<QueryGraph*>(R_ExternalPtrAddr(ptr));
+  GraphHold* hold = static_cast<GraphHold*>(R_ExternalPtrAddr(ptr));
   R_ClearExternalPtr(ptr);
+  if (!hold) return;
+  if (hold->queries > 0)
+    hold->released = true;
+  else
+    delete hold;
 }
+
+// A query's use of a graph, for as long as the query runs.
+class GraphUse {
+ public:
+  explicit GraphUse(GraphHold* hold) : hold_(hold) { ++hold_->queries; }
+  ~GraphUse() {
+    if (--hold_->queries == 0 && hold_->released) delete hold_;
+  }
+  GraphUse(const GraphUse&) = delete;
+  GraphUse& operator=(const GraphUse&) = delete;
+
+ private:
+  GraphHold* hold_;
+};
 
 // The graph of an external pointer made by kpaths_graph_new, or an R error.
 // The address is null after the pointer was saved and read back, or
 // released.
-QueryGraph* argGraph(SEXP ptr) {
+GraphHold* argGraph(SEXP ptr) {
   if (TYPEOF(ptr) != EXTPTRSXP || R_ExternalPtrTag(ptr) != graphTag())
     Rf_errorcall(R_NilValue, "'graph' is not a graph made by kpaths_graph()");
-  QueryGraph* g = static_cast<QueryGraph*>(R_ExternalPtrAddr(ptr));
+  GraphHold* g = static_cast<GraphHold*>(R_ExternalPtrAddr(ptr));
   if (!g)
     Rf_errorcall(R_NilValue,
                  "the native graph is gone (saved and read back, or released); it is rebuilt "
@@ -127,14 +156,25 @@ extern "C" SEXP kpaths_graph_new(SEXP nodeNames, SEXP from, SEXP to, SEXP weight
   // graph is lost; once it holds the graph, its finalizer frees it.
   SEXP ptr = PROTECT(R_MakeExternalPtr(nullptr, graphTag(), R_NilValue));
   R_RegisterCFinalizerEx(ptr, finalizeGraph, TRUE);
+  // The vectors the graph is made from, for kpaths_graph_matches: held
+  // weakly, by the pointer, so that they live as long as it does but are
+  // not saved with it (saveRDS writes a weak reference empty).
+  SEXP sources = PROTECT(Rf_allocVector(VECSXP, 5));
+  SET_VECTOR_ELT(sources, 0, nodeNames);
+  SET_VECTOR_ELT(sources, 1, from);
+  SET_VECTOR_ELT(sources, 2, to);
+  SET_VECTOR_ELT(sources, 3, weights);
+  SET_VECTOR_ELT(sources, 4, directed);
+  R_SetExternalPtrProtected(ptr, R_MakeWeakRef(ptr, sources, R_NilValue, FALSE));
+  UNPROTECT(1);
   guardedCall([&]() -> SEXP {
     interruptHook = checkUserInterrupt;
     const std::vector<int> fromNodes = zeroBased(from), toNodes = zeroBased(to);
-    std::unique_ptr<QueryGraph> g(new QueryGraph(numNodes, fromNodes.data(), toNodes.data(),
-                                                 REAL(weights), arcCount, isDirected,
-                                                 cacheBytes));
+    std::unique_ptr<GraphHold> hold(new GraphHold());
+    hold->graph.reset(new QueryGraph(numNodes, fromNodes.data(), toNodes.data(), REAL(weights),
+                                     arcCount, isDirected, cacheBytes));
     interruptHook = nullptr;
-    R_SetExternalPtrAddr(ptr, g.release());
+    R_SetExternalPtrAddr(ptr, hold.release());
     return R_NilValue;
   }, "building the graph");
   UNPROTECT(1);
@@ -151,12 +191,27 @@ extern "C" SEXP kpaths_graph_alive(SEXP ptr) {
                           R_ExternalPtrAddr(ptr) != nullptr);
 }
 
+extern "C" SEXP kpaths_graph_matches(SEXP ptr, SEXP nodeNames, SEXP from, SEXP to,
+                                     SEXP weights, SEXP directed) {
+  if (TYPEOF(ptr) != EXTPTRSXP || R_ExternalPtrTag(ptr) != graphTag() ||
+      !R_ExternalPtrAddr(ptr) || TYPEOF(R_ExternalPtrProtected(ptr)) != WEAKREFSXP)
+    return Rf_ScalarLogical(FALSE);
+  SEXP sources = R_WeakRefValue(R_ExternalPtrProtected(ptr));
+  if (TYPEOF(sources) != VECSXP || XLENGTH(sources) != 5) return Rf_ScalarLogical(FALSE);
+  const SEXP given[] = {nodeNames, from, to, weights, directed};
+  // The same vectors, as for an untouched object, compare at once.
+  for (int i = 0; i < 5; ++i)
+    if (!R_compute_identical(VECTOR_ELT(sources, i), given[i], 16))
+      return Rf_ScalarLogical(FALSE);
+  return Rf_ScalarLogical(TRUE);
+}
+
 extern "C" SEXP kpaths_graph_query(SEXP ptr, SEXP nodeNames, SEXP starts, SEXP targets, SEXP k,
                                    SEXP maxCost, SEXP requireFinite, SEXP maxArcs, SEXP simple,
                                    SEXP threads, SEXP progress) {
   resetQueryState();
-  QueryGraph* g = argGraph(ptr);
-  const int numNodes = g->arcs().numNodes;
+  GraphHold* hold = argGraph(ptr);
+  const int numNodes = hold->graph->arcs().numNodes;
   if (TYPEOF(nodeNames) != STRSXP || XLENGTH(nodeNames) != numNodes)
     Rf_errorcall(R_NilValue, "'nodeNames' must hold one name per node of the graph");
   argPositions(starts, "starts", -1, numNodes);
@@ -176,6 +231,8 @@ extern "C" SEXP kpaths_graph_query(SEXP ptr, SEXP nodeNames, SEXP starts, SEXP t
   collectDeadResults();
 
   return guardedCall([&]() -> SEXP {
+    GraphUse use(hold);
+    QueryGraph* g = hold->graph.get();
     const std::vector<int> from = zeroBased(starts), to = zeroBased(targets);
     std::vector<PairPaths> pairs;
     std::atomic<long long> done(0);

@@ -4,12 +4,8 @@
 #include "graph/interrupt.h"
 #include "r_interface/protect.h"
 
-SEXP unwindToken() {
+SEXP& unwindToken() {
   static SEXP token = nullptr;
-  if (!token) {
-    token = R_MakeUnwindCont();
-    R_PreserveObject(token);
-  }
   return token;
 }
 

@@ -21,8 +21,13 @@ struct RUnwind {
   SEXP token;
 };
 
-// The preserved continuation token that R_UnwindProtect needs.
-SEXP unwindToken();
+// The continuation token that R_UnwindProtect needs: that of the innermost
+// guardedCall, which makes its own. A token holds the value of the jump it
+// carried (a handler's result, which can hold a whole graph) even after
+// R_ContinueUnwind, so none outlives its call; and a call made from R code
+// inside another's unwindProtect must not release the token the outer one
+// still uses.
+SEXP& unwindToken();
 
 // Sets the protection counter and all engine state to their between-calls
 // values; called on entry and on every failure.
@@ -61,10 +66,18 @@ SEXP unwindProtect(Fn&& fn) {
 // what body does, so that running out of memory names what ran out.
 template <class Body>
 SEXP guardedCall(Body&& body, const char* context = "computing the paths") {
+  // Made before body's objects exist: failing to make it is a plain R error.
+  SEXP outerToken = unwindToken();
+  SEXP ownToken = R_MakeUnwindCont();
+  R_PreserveObject(ownToken);
+  unwindToken() = ownToken;
   char message[4096];
   SEXP token = nullptr;
   try {
-    return body();
+    SEXP result = body();
+    unwindToken() = outerToken;
+    R_ReleaseObject(ownToken);
+    return result;
   } catch (const RUnwind& jump) {
     token = jump.token;
   } catch (const std::bad_alloc&) {
@@ -74,6 +87,9 @@ SEXP guardedCall(Body&& body, const char* context = "computing the paths") {
   } catch (...) {
     std::snprintf(message, sizeof message, "unexpected failure in native code");
   }
+  unwindToken() = outerToken;
+  // R_ContinueUnwind reads the token before it runs any R code.
+  R_ReleaseObject(ownToken);
   resetQueryState();
   if (token) R_ContinueUnwind(token);
   Rf_errorcall(R_NilValue, "%s", message);

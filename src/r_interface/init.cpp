@@ -14,6 +14,7 @@ const R_CallMethodDef callMethods[] = {
     {"kpaths_graph_new", reinterpret_cast<DL_FUNC>(&kpaths_graph_new), 6},
     {"kpaths_graph_release", reinterpret_cast<DL_FUNC>(&kpaths_graph_release), 1},
     {"kpaths_graph_alive", reinterpret_cast<DL_FUNC>(&kpaths_graph_alive), 1},
+    {"kpaths_graph_matches", reinterpret_cast<DL_FUNC>(&kpaths_graph_matches), 6},
     {"kpaths_graph_query", reinterpret_cast<DL_FUNC>(&kpaths_graph_query), 11},
     {"kpaths_number_ids", reinterpret_cast<DL_FUNC>(&kpaths_number_ids), 3},
     {"kpaths_name_index", reinterpret_cast<DL_FUNC>(&kpaths_name_index), 1},

@@ -6,6 +6,9 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <stdexcept>
+#include <string>
+#include <system_error>
 #include <thread>
 
 #include "engine/simple_paths.h"
@@ -14,10 +17,15 @@
 
 struct QueryGraph::Entry {
   int target = -1;
+  // Held by the worker that builds or walks the tree and heaps below (the
+  // heaps grow as walks ask for them): queries that R code starts while
+  // another runs (a progress function, an event handler) share entries.
+  std::timed_mutex use;
   PathTree tree;
   std::unique_ptr<SidetrackHeaps> heaps;  // made with the tree
   std::vector<int> simpleTree;            // the tree's arcs among the simple arcs
-  std::size_t lastUse = 0;
+  std::size_t lastUse = 0;                // R's thread only
+  std::atomic<std::size_t> size{0};       // bytes(), as the last use left them
 
   std::size_t bytes() const {
     return tree.dist.size() * (sizeof(double) + sizeof(int)) + (heaps ? heaps->bytes() : 0) +
@@ -90,13 +98,13 @@ std::shared_ptr<QueryGraph::Entry> QueryGraph::entryFor(int target) {
 // Drops the least recently used trees until the rest fit the budget.
 void QueryGraph::trim() {
   std::size_t total = 0;
-  for (const auto& e : cache_) total += e->bytes();
+  for (const auto& e : cache_) total += e->size.load();
   std::sort(cache_.begin(), cache_.end(),
             [](const std::shared_ptr<Entry>& a, const std::shared_ptr<Entry>& b) {
               return a->lastUse > b->lastUse;
             });
   while (!cache_.empty() && total > cacheBytes_) {
-    total -= cache_.back()->bytes();
+    total -= cache_.back()->size.load();
     cache_.pop_back();
   }
 }
@@ -193,22 +201,39 @@ void QueryGraph::simplePairPaths(const PathTree& tree, const std::vector<int>& s
 
 namespace {
 
-// What a worker reads when it polls: set when the query is cancelled.
-thread_local const std::atomic<bool>* cancelFlag = nullptr;
+// What stops a worker: the whole query, or, for the pairs after it, the
+// first pair (in pair order) that failed.
+struct Stop {
+  std::atomic<bool> all{false};
+  std::atomic<std::size_t> firstError{static_cast<std::size_t>(-1)};
+
+  void failed(std::size_t pair) {
+    std::size_t first = firstError.load();
+    while (pair < first && !firstError.compare_exchange_weak(first, pair)) {
+    }
+  }
+};
+
+// What a worker reads when it polls, and the pair it works on.
+thread_local const Stop* stopFlags = nullptr;
+thread_local std::size_t currentPair = 0;
 
 void pollCancel() {
-  if (cancelFlag && cancelFlag->load(std::memory_order_relaxed)) throw QueryCancelled();
+  if (stopFlags && (stopFlags->all.load(std::memory_order_relaxed) ||
+                    currentPair > stopFlags->firstError.load(std::memory_order_relaxed)))
+    throw QueryCancelled();
 }
 
 // A worker's polling hooks while it works.
 struct WorkerHooks {
-  explicit WorkerHooks(const std::atomic<bool>* cancel) {
-    cancelFlag = cancel;
+  explicit WorkerHooks(const Stop* stop) {
+    stopFlags = stop;
+    currentPair = 0;
     setInterruptHook(pollCancel);
   }
   ~WorkerHooks() {
     setInterruptHook(nullptr);
-    cancelFlag = nullptr;
+    stopFlags = nullptr;
   }
 };
 
@@ -219,98 +244,46 @@ struct Group {
   std::shared_ptr<QueryGraph::Entry> entry;  // null: no tree is shared
 };
 
-}  // namespace
+std::size_t arcsOf(const PairPaths& p) { return p.ends.empty() ? 0 : p.ends.back(); }
 
-void QueryGraph::answer(const std::vector<int>& starts, const std::vector<int>& targets,
-                        const QueryOptions& options, int threads, const char* const* names,
-                        std::vector<PairPaths>& out, std::atomic<long long>& done,
-                        const std::function<void()>& whileWaiting) {
-  const std::size_t count = starts.size();
-  out.assign(count, PairPaths());
-  std::vector<Group> groups;
-  {
-    std::map<int, std::size_t> groupOf;
-    for (std::size_t i = 0; i < count; ++i) {
-      auto found = groupOf.emplace(targets[i], groups.size());
-      if (found.second) groups.push_back(Group{targets[i], {}, nullptr});
-      groups[found.first->second].pairs.push_back(static_cast<int>(i));
-    }
-  }
-  if (options.simple) prepareSimple();
-  // With negative weights a tree holds only the nodes its start reaches.
-  if (!negative_)
-    for (Group& group : groups) group.entry = entryFor(group.target);
-
-  std::atomic<std::size_t> nextGroup(0);
-  std::atomic<bool> cancel(false);
-  std::atomic<long long> arcsUsed(0);
-  std::vector<std::exception_ptr> errors(count);
-
-  auto work = [&] {
-    WorkerHooks hooks(&cancel);
-    for (;;) {
-      const std::size_t gi = nextGroup.fetch_add(1);
-      if (gi >= groups.size() || cancel.load()) break;
-      Group& group = groups[gi];
-      for (int i : group.pairs) {
-        if (cancel.load()) break;
-        try {
-          const bool simple = options.simple && !walksAreSimple(starts[i], group.target);
-          QueryOptions walkOptions = options;
-          // Walks that are simple paths are finitely many.
-          if (options.simple) walkOptions.limits.requireFinite = false;
-          if (group.entry) {
-            Entry& e = *group.entry;
-            if (!e.heaps) {
-              pairTree(g_, starts[i], group.target, names, e.tree);
-              e.heaps.reset(new SidetrackHeaps(g_, e.tree));
-            }
-            if (simple) {
-              if (e.simpleTree.empty()) mapTree(e.tree, mainToSimple_, e.simpleTree);
-              simplePairPaths(e.tree, e.simpleTree, starts[i], options, arcsUsed, out[i]);
-            } else {
-              pairPaths(g_, e.tree, *e.heaps, starts[i], walkOptions, names, arcsUsed, out[i]);
-            }
-          } else {
-            PathTree tree;
-            pairTree(g_, starts[i], group.target, names, tree);
-            if (simple) {
-              std::vector<int> simpleTree;
-              mapTree(tree, mainToSimple_, simpleTree);
-              simplePairPaths(tree, simpleTree, starts[i], options, arcsUsed, out[i]);
-            } else {
-              SidetrackHeaps heaps(g_, tree);
-              pairPaths(g_, tree, heaps, starts[i], walkOptions, names, arcsUsed, out[i]);
-            }
-          }
-          if (options.resolve) out[i].resolve(g_);
-        } catch (const QueryCancelled&) {
-          break;
-        } catch (...) {
-          errors[i] = std::current_exception();
-          cancel.store(true);
-          break;
-        }
-        done.fetch_add(1);
-      }
-    }
-  };
-
-  const int workers =
-      static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>(
-                                                    groups.size(), threads > 1 ? threads : 1)));
+// Runs work on up to `threads` threads while the calling thread waits,
+// calling whileWaiting every few milliseconds. Whatever whileWaiting
+// throws stops the work (through stop.all) and is thrown on once every
+// thread has ended. Threads that the system cannot start are done
+// without: the work is shared among those that did start.
+void runWorkers(int threads, const std::function<void()>& work, Stop& stop,
+                const std::function<void()>& whileWaiting) {
   std::mutex mutex;
   std::condition_variable finished;
-  int running = workers;
+  int running = 0;
   auto worker = [&] {
     work();
     std::lock_guard<std::mutex> lock(mutex);
     if (--running == 0) finished.notify_all();
   };
   std::vector<std::thread> pool;
+  pool.reserve(static_cast<std::size_t>(threads));
   std::exception_ptr waitError;
   try {
-    for (int t = 0; t < workers; ++t) pool.emplace_back(worker);
+    for (int t = 0; t < threads; ++t) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++running;
+      }
+      try {
+        pool.emplace_back(worker);
+      } catch (const std::system_error& e) {
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          --running;
+        }
+        if (!pool.empty()) break;
+        throw std::runtime_error(std::string("could not start a thread for the query (") +
+                                 e.what() +
+                                 "): the system has no room for more threads; ask for fewer "
+                                 "threads, or free memory");
+      }
+    }
     std::unique_lock<std::mutex> lock(mutex);
     while (running > 0) {
       if (finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return running == 0; }))
@@ -322,11 +295,163 @@ void QueryGraph::answer(const std::vector<int>& starts, const std::vector<int>& 
   } catch (...) {
     waitError = std::current_exception();
   }
-  cancel.store(true);
+  stop.all.store(true);
   for (auto& t : pool) t.join();
-  // Entries whose tree failed hold no heaps; a later query builds them anew.
-  trim();
   if (waitError) std::rethrow_exception(waitError);
-  for (const auto& e : errors)
-    if (e) std::rethrow_exception(e);
+}
+
+}  // namespace
+
+void QueryGraph::answer(const std::vector<int>& starts, const std::vector<int>& targets,
+                        const QueryOptions& options, int threads, const char* const* names,
+                        std::vector<PairPaths>& out, std::atomic<long long>& done,
+                        const std::function<void()>& whileWaiting) {
+  const std::size_t count = starts.size();
+  out.assign(count, PairPaths());
+  std::vector<Group> groups;
+  std::vector<std::size_t> groupOfPair(count);
+  {
+    std::map<int, std::size_t> groupOf;
+    for (std::size_t i = 0; i < count; ++i) {
+      auto found = groupOf.emplace(targets[i], groups.size());
+      if (found.second) groups.push_back(Group{targets[i], {}, nullptr});
+      groups[found.first->second].pairs.push_back(static_cast<int>(i));
+      groupOfPair[i] = found.first->second;
+    }
+  }
+  if (options.simple) prepareSimple();
+  // With negative weights a tree holds only the nodes its start reaches.
+  if (!negative_)
+    for (Group& group : groups) group.entry = entryFor(group.target);
+
+  // One pair into out[i]; its arcs count on `used` against options.maxArcs.
+  auto answerPair = [&](std::size_t i, const Group& group, std::atomic<long long>& used) {
+    const bool simple = options.simple && !walksAreSimple(starts[i], group.target);
+    QueryOptions walkOptions = options;
+    // Walks that are simple paths are finitely many.
+    if (options.simple) walkOptions.limits.requireFinite = false;
+    if (group.entry) {
+      Entry& e = *group.entry;
+      std::unique_lock<std::timed_mutex> lock(e.use, std::defer_lock);
+      while (!lock.try_lock_for(std::chrono::milliseconds(5))) pollCancel();
+      struct Measure {  // what trim() reads, once this use ends
+        Entry& e;
+        ~Measure() { e.size.store(e.bytes()); }
+      } measure{e};
+      if (!e.heaps) {
+        pairTree(g_, starts[i], group.target, names, e.tree);
+        e.heaps.reset(new SidetrackHeaps(g_, e.tree));
+      }
+      if (simple) {
+        if (e.simpleTree.empty()) mapTree(e.tree, mainToSimple_, e.simpleTree);
+        simplePairPaths(e.tree, e.simpleTree, starts[i], options, used, out[i]);
+      } else {
+        pairPaths(g_, e.tree, *e.heaps, starts[i], walkOptions, names, used, out[i]);
+      }
+    } else {
+      PathTree tree;
+      pairTree(g_, starts[i], group.target, names, tree);
+      if (simple) {
+        std::vector<int> simpleTree;
+        mapTree(tree, mainToSimple_, simpleTree);
+        simplePairPaths(tree, simpleTree, starts[i], options, used, out[i]);
+      } else {
+        SidetrackHeaps heaps(g_, tree);
+        pairPaths(g_, tree, heaps, starts[i], walkOptions, names, used, out[i]);
+      }
+    }
+    if (options.resolve) out[i].resolve(g_);
+  };
+
+  // The answer must not depend on the threads: an error is that of the
+  // first failing pair in pair order. A failing pair stops only the pairs
+  // after it; those before it run to their end.
+  Stop stop;
+  std::vector<std::exception_ptr> errors(count);
+  std::vector<char> complete(count, 0);
+  std::atomic<bool> overflow(false);
+  std::atomic<long long> arcsUsed(0);
+  std::atomic<std::size_t> nextGroup(0);
+  auto work = [&] {
+    WorkerHooks hooks(&stop);
+    for (;;) {
+      const std::size_t gi = nextGroup.fetch_add(1);
+      if (gi >= groups.size() || stop.all.load()) break;
+      const Group& group = groups[gi];
+      for (int pair : group.pairs) {
+        const std::size_t i = static_cast<std::size_t>(pair);
+        if (stop.all.load() || i > stop.firstError.load()) break;
+        currentPair = i;
+        try {
+          answerPair(i, group, arcsUsed);
+        } catch (const QueryCancelled&) {
+          break;
+        } catch (const ResultSizeError&) {
+          // Which pair passed the bound depends on the threads; the pairs
+          // are then counted again in order, below.
+          overflow.store(true);
+          stop.all.store(true);
+          break;
+        } catch (...) {
+          errors[i] = std::current_exception();
+          stop.failed(i);
+          break;
+        }
+        complete[i] = 1;
+        done.fetch_add(1);
+      }
+    }
+  };
+  const int workers = static_cast<int>(std::max<std::size_t>(
+      1, std::min<std::size_t>(groups.size(), threads > 1 ? threads : 1)));
+  try {
+    runWorkers(workers, work, stop, whileWaiting);
+  } catch (...) {
+    // Entries whose tree failed hold no heaps; a later query builds them anew.
+    trim();
+    throw;
+  }
+
+  if (overflow.load()) {
+    // In pair order on one thread: the answers kept count as they come, the
+    // others are made again, until the bound is passed or a pair fails.
+    std::exception_ptr outcome;
+    auto inOrder = [&] {
+      WorkerHooks hooks(&stop);
+      std::atomic<long long> used(0);
+      for (std::size_t i = 0; i < count && !outcome; ++i) {
+        if (errors[i]) {
+          outcome = errors[i];
+        } else if (complete[i]) {
+          used.fetch_add(static_cast<long long>(arcsOf(out[i])));
+          if (static_cast<double>(used.load()) > options.maxArcs)
+            outcome = std::make_exception_ptr(ResultSizeError(options.maxArcs));
+        } else {
+          out[i] = PairPaths();
+          try {
+            answerPair(i, groups[groupOfPair[i]], used);
+            complete[i] = 1;
+            done.fetch_add(1);
+          } catch (const QueryCancelled&) {
+            return;
+          } catch (...) {
+            outcome = std::current_exception();
+          }
+        }
+      }
+    };
+    stop.all.store(false);
+    try {
+      runWorkers(1, inOrder, stop, whileWaiting);
+    } catch (...) {
+      trim();
+      throw;
+    }
+    trim();
+    if (outcome) std::rethrow_exception(outcome);
+    return;
+  }
+  trim();
+  const std::size_t first = stop.firstError.load();
+  if (first < count) std::rethrow_exception(errors[first]);
 }

@@ -25,6 +25,12 @@ SEXP kpaths_graph_release(SEXP ptr);
 // Whether a pointer still holds its graph (not after saveRDS/readRDS).
 SEXP kpaths_graph_alive(SEXP ptr);
 
+// Whether a pointer holds a graph made from these very vectors (or from
+// identical ones): the node names, arc ends, weights and directedness
+// given to kpaths_graph_new.
+SEXP kpaths_graph_matches(SEXP ptr, SEXP nodeNames, SEXP from, SEXP to, SEXP weights,
+                          SEXP directed);
+
 // The k cheapest paths of every pair (starts[i], targets[i]) (1-based node
 // positions) of a graph, bounded by maxCost and, over all pairs, by maxArcs
 // arcs; requireFinite refuses infinitely many paths within the bound; with
