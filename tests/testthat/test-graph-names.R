@@ -63,3 +63,46 @@ test_that("an error found on a worker thread names its nodes", {
     expect_error(k_best_paths(g, c(5, 1, 5), c(6, 4, 6), threads = threads),
                  "from \"1\" to \"4\": a cycle of negative total weight lies on the way, through the arc \"(2~3|3~2)\"")
 })
+
+test_that("a changed copy of a graph object is answered as it stands, and the original as it was", {
+  d <- data.frame(from = c("a", "a", "b", "c"), to = c("b", "c", "d", "d"), weight = c(1, 2, 3, 1))
+  g <- kpaths_graph(d)
+  want <- k_best_paths(d, "a", "d", k = 2)
+  k_best_paths(g, "a", "d")  # makes the name index
+  changes <- list(
+    nodes = function(x) { x$nodes <- rev(x$nodes); x },
+    weight = function(x) { x$weight <- c(10, 2, 3, 1); x },
+    to = function(x) { x$to <- x$to[c(2, 1, 3, 4)]; x },
+    directed = function(x) { x$directed <- FALSE; x })
+  for (what in names(changes)) {
+    g2 <- changes[[what]](g)
+    as_given <- data.frame(from = g2$nodes[g2$from], to = g2$nodes[g2$to], weight = g2$weight)
+    expect_identical(k_best_paths(g2, "a", "d", k = 2)$edges,
+                     k_best_paths(as_given, "a", "d", k = 2, directed = g2$directed)$edges,
+                     info = what)
+    expect_identical(k_best_paths(g, "a", "d", k = 2), want, info = what)
+  }
+  # a copy changed into something that is no graph is refused by class
+  g3 <- g
+  g3$from <- c(1L, 9L, 2L, 3L)
+  expect_error(k_best_paths(g3, "a", "d"), class = "kpaths_bad_argument")
+  expect_identical(k_best_paths(g, "a", "d", k = 2), want)
+  # an untouched copy is the object itself
+  g4 <- g
+  g4$edge_names <- NULL
+  expect_true(.Call("kpaths_graph_matches", g4$native$ptr, g4$nodes, g4$from, g4$to, g4$weight,
+                    as.integer(g4$directed), PACKAGE = "kpaths"))
+})
+
+test_that("a graph object read back and then changed does not use the index it was saved with", {
+  d <- data.frame(from = c("x", "y"), to = c("y", "z"), weight = c(1, 2))
+  g <- kpaths_graph(d)
+  k_best_paths(g, "x", "z")
+  file <- tempfile(fileext = ".rds")
+  on.exit(unlink(file))
+  saveRDS(g, file)
+  back <- readRDS(file)
+  back$nodes <- c("p", "q", "r")
+  expect_identical(k_best_paths(back, "p", "r")$nodes, list(c("p", "q", "r")))
+  expect_error(k_best_paths(back, "x", "z"), class = "kpaths_unknown_node")
+})

@@ -109,3 +109,67 @@ test_that("pairs can be spread over processes with the future framework", {
     kpaths::k_best_paths(d, p$from, p$to, k = 3)$cost)
   expect_identical(unname(unlist(parts)), k_best_paths(d, pairs$from, pairs$to, k = 3)$cost)
 })
+
+test_that("the error of many pairs is that of the first failing pair, whatever the threads", {
+  # Pair 1 meets its negative cycle only after a long chain; pair 2 at once.
+  # The cycle has three arcs, so that only the sweep over all arcs finds it.
+  n <- 200000
+  chain <- data.frame(from = c(1:(n - 1), n, n + 1, n + 2, n + 2),
+                      to = c(2:n, n + 1, n + 2, n, n + 3),
+                      weight = c(rep(1, n - 1), -1, -1, 1, 1))
+  quick <- data.frame(from = c("a", "b", "c"), to = c("b", "c", "b"), weight = c(1, -1, -1))
+  d <- rbind(chain, quick)
+  g <- kpaths_graph(d)
+  for (threads in c(1, 2, 4)) {
+    expect_error(k_best_paths(g, c(1, "a"), c(n + 3, "c"), threads = threads),
+                 "from \"1\" to \"200003\": a cycle of negative total weight",
+                 class = "kpaths_negative_cycle", info = paste("threads =", threads))
+    expect_error(k_best_paths(g, c("a", 1), c("c", n + 3), threads = threads),
+                 "from \"a\" to \"c\"", class = "kpaths_negative_cycle")
+  }
+  # The bound on the arcs of a result counts the pairs in their order too:
+  # the pair that passes it comes first, or the failing pair does.
+  loop <- data.frame(from = c("s", "t", "x", "y", "y"), to = c("t", "s", "y", "x", "z"),
+                     weight = c(1, 1, 1, -2, 1))
+  g <- kpaths_graph(loop)
+  old <- options(kpaths.max_result_arcs = 100)
+  on.exit(options(old))
+  for (threads in c(1, 2, 4)) {
+    expect_error(k_best_paths(g, c("s", "x"), c("t", "z"), k = 200, threads = threads),
+                 class = "kpaths_too_large")
+    expect_error(k_best_paths(g, c("x", "s"), c("z", "t"), k = 200, threads = threads),
+                 class = "kpaths_negative_cycle")
+    expect_identical(k_best_paths(g, c("s", "s"), c("t", "t"), k = 5, threads = threads)$cost,
+                     rep(c(1, 3, 5, 7, 9), 2))
+  }
+})
+
+test_that("threads that the system cannot start are done without", {
+  skip_if(under_asan(), "the address sanitizer cannot run under ulimit -v")
+  skip_if_not(Sys.info()[["sysname"]] == "Linux", "ulimit -v is enforced on Linux only")
+  skip_on_os("windows")
+  # Under 1.5 GB of address space, 1,024 threads cannot all have their stacks.
+  code <- "
+    n <- 40
+    id <- function(r, c) (r - 1L) * n + c
+    right <- expand.grid(r = 1:n, c = 1:(n - 1))
+    down <- expand.grid(r = 1:(n - 1), c = 1:n)
+    d <- data.frame(from = c(id(right$r, right$c), id(down$r, down$c)),
+                    to = c(id(right$r, right$c + 1L), id(down$r + 1L, down$c)),
+                    weight = rep_len(c(3, 1, 4, 1, 5, 9, 2, 6), 2 * n * (n - 1)))
+    g <- kpaths_graph(d, directed = FALSE)
+    from <- rep_len(1:1600, 3000)
+    to <- rep_len(1600:1, 3000)
+    one <- k_best_paths(g, from, to, k = 3, threads = 1)
+    many <- tryCatch(k_best_paths(g, from, to, k = 3, threads = 1024),
+                     kpaths_too_large = function(e) conditionMessage(e))
+    list(same = identical(many, one), many = if (is.character(many)) many)"
+  job <- run_calls(code, vmem_mb = 1536, timeout = 120)[[1]]
+  expect_child_ended(job, "1024 threads")
+  outcome <- job$result
+  expect_null(outcome$error)
+  # every thread that started answered; or, where none could, a clear error
+  expect(isTRUE(outcome$value$same) ||
+           grepl("could not start a thread.*ask for fewer threads", outcome$value$many),
+         paste("neither the same answer nor the thread error:", format(outcome$value)))
+})

@@ -42,7 +42,8 @@ test_that("routines are registered with their arity and still found by name", {
   arity <- vapply(routines, function(r) r$numParameters, 0L)
   expect_identical(arity[order(names(arity))],
                    c(bozghale = 9L, kpaths_digit_strings = 3L, kpaths_graph_alive = 1L,
-                     kpaths_graph_new = 6L, kpaths_graph_query = 11L, kpaths_graph_release = 1L,
+                     kpaths_graph_matches = 6L, kpaths_graph_new = 6L, kpaths_graph_query = 11L,
+                     kpaths_graph_release = 1L,
                      kpaths_name_find = 3L, kpaths_name_index = 1L, kpaths_number_ids = 3L,
                      kpaths_state_graph = 4L))
   expect_identical(.Call("kpaths_digit_strings", 2L, 2L, 1L, PACKAGE = "kpaths"),
@@ -61,4 +62,22 @@ test_that("running out of memory names what ran out, and the process goes on", {
                    c("out of memory while listing the digit strings",
                      "out of memory while building the state graph",
                      '[1] "10" "01"'))
+})
+
+test_that("a query stopped by R code keeps nothing of the jump alive afterwards", {
+  # The value a jump carries (here the handler of tryCatch, whose environment
+  # holds the graph) must not stay reachable from the native code once the
+  # jump is over.
+  collected <- FALSE
+  local({
+    g <- kpaths_graph(data.frame(from = 1:3, to = 2:4, weight = 1))
+    reg.finalizer(g$native, function(e) collected <<- TRUE)
+    stopped <- tryCatch(
+      .Call("kpaths_graph_query", g$native$ptr, g$nodes, 1L, 4L, 1L, Inf, FALSE, 1e8, FALSE, 1L,
+            function(done, total) stop("stop here"), PACKAGE = "kpaths"),
+      error = function(e) conditionMessage(e))
+    expect_identical(stopped, "stop here")
+  })
+  invisible(gc())
+  expect_true(collected)
 })

@@ -131,3 +131,25 @@ test_that("a negative cycle that no path to the end can use is no obstacle", {
   res <- k_best_paths(arcs, "s", "t", k = 2)
   expect_equal(res$cost, c(2, 5))
 })
+
+test_that("a negative cycle behind an arc of weight Inf is no obstacle", {
+  # an arc of weight Inf is on no path, so nothing behind it is on the way
+  cases <- list(
+    list(graph = c("s~t", "s~a", "a~b", "b~a", "a~t"), from = "s", to = "t",
+         weights = c(1, Inf, -1, -1, 1), directed = TRUE, cost = 1),
+    list(graph = c("c~b", "b~d"), from = "c", to = "c", weights = c(Inf, -2), directed = FALSE,
+         cost = 0),
+    # the cycle beyond the end, reached from it only over an Inf arc
+    list(graph = c("s~t", "t~x", "x~y", "y~x"), from = "s", to = "t",
+         weights = c(2, Inf, -3, 1), directed = TRUE, cost = 2))
+  for (case in cases)
+    for (simple in c(FALSE, TRUE)) {
+      res <- k_best_paths(case$graph, case$from, case$to, k = 3, weights = case$weights,
+                          directed = case$directed, simple = simple)
+      expect_identical(res$cost, case$cost, info = paste(case$graph, collapse = " "))
+    }
+  # a finite arc in its place makes the cycle one on the way again
+  expect_error(k_best_paths(c("s~t", "s~a", "a~b", "b~a", "a~t"), "s", "t", k = 3,
+                            weights = c(1, 5, -1, -1, 1)),
+               class = "kpaths_negative_cycle")
+})

@@ -33,7 +33,7 @@ sound <- function(call, check, label) list(call = call, check = check, label = l
 arities <- c(bozghale = 9L, kpaths_state_graph = 4L,
              kpaths_digit_strings = 3L, kpaths_graph_new = 6L, kpaths_graph_query = 11L,
              kpaths_graph_release = 1L, kpaths_graph_alive = 1L, kpaths_number_ids = 3L,
-             kpaths_name_index = 1L, kpaths_name_find = 3L)
+             kpaths_name_index = 1L, kpaths_name_find = 3L, kpaths_graph_matches = 6L)
 has <- function(routine) is.loaded(routine, PACKAGE = "kpaths")
 present <- names(arities)[vapply(names(arities), has, NA)]
 when <- function(routine, rows) if (has(routine)) rows else list()
@@ -149,6 +149,12 @@ gr_rows <- when("kpaths_graph_new", list(
                                                  c(3L, 3L, 2L), 2L, Inf, FALSE, 1e8, FALSE, 2L,
                                                  quote(function(done, total) stop("boom"))))),
       "boom"),
+  either(native("kpaths_graph_matches", list(1, "a", 1L, 1L, 1, 1L))),
+  either(native("kpaths_graph_matches", list(dll_handle, NULL, NULL, NULL, NULL, NULL))),
+  either(on_graph(native("kpaths_graph_matches", list(quote(p), 1, NULL, NA, "x", list())))),
+  either(on_graph(quote(p <- unserialize(serialize(p, NULL))),
+                  native("kpaths_graph_matches", list(quote(p), c("a", "b", "c"), 1:2, 2:3,
+                                                      c(1, 2), 1L)))),
   either(native("kpaths_graph_release", list(1))),
   either(native("kpaths_graph_alive", list("x"))),
   either(native("kpaths_graph_alive", list(dll_handle))),

@@ -1,0 +1,81 @@
+# Queries that overlap in time on one graph object: R code that runs while a
+# threaded query waits for its workers (its progress function here; event
+# handlers and finalizers run at the same points) may query or release the
+# same graph. `make tsan` runs this file under ThreadSanitizer.
+
+# A 60 x 60 grid of undirected edges, and many pairs towards a few end nodes,
+# so that the workers of the outer query build the trees and heaps that the
+# inner queries ask for.
+overlap_case <- function(seed = 1, n = 60, pairs = 4000) {
+  set.seed(seed)
+  id <- function(r, c) (r - 1L) * n + c
+  right <- expand.grid(r = 1:n, c = 1:(n - 1))
+  down <- expand.grid(r = 1:(n - 1), c = 1:n)
+  d <- data.frame(from = c(id(right$r, right$c), id(down$r, down$c)),
+                  to = c(id(right$r, right$c + 1L), id(down$r + 1L, down$c)))
+  d$weight <- sample(1:10, nrow(d), TRUE)
+  list(d = d, from = sample(n * n, pairs, TRUE), to = rep_len(sample(n * n, 40), pairs))
+}
+
+# The raw query of a graph object with a progress function, by node names.
+query_with_progress <- function(g, from, to, k, threads, progress, simple = FALSE) {
+  .Call("kpaths_graph_query", g$native$ptr, g$nodes, match(as.character(from), g$nodes),
+        match(as.character(to), g$nodes), as.integer(k), Inf, FALSE, 1e9, simple,
+        as.integer(threads), progress, PACKAGE = "kpaths")
+}
+
+test_that("queries made while a threaded query on the same graph runs give right answers", {
+  case <- overlap_case()
+  fresh <- kpaths_graph(case$d, directed = FALSE)
+  for (simple in c(FALSE, TRUE)) {
+    g <- kpaths_graph(case$d, directed = FALSE)
+    inner <- list()
+    during <- 0
+    found <- query_with_progress(g, case$from, case$to, 20, 4, simple = simple,
+                                 function(done, total) {
+      if (done >= total) return()
+      during <<- during + 1
+      # the same end nodes as the outer query, on the same graph, threaded too
+      inner[[length(inner) + 1]] <<- k_best_paths(g, case$from[1:60], case$to[1:60], k = 20,
+                                                  simple = simple, threads = 4)
+    })
+    want <- k_best_paths(fresh, case$from, case$to, k = 20, simple = simple, threads = 1)
+    for (f in c("edges", "cost", "pair", "rank"))
+      expect_identical(found[[f]], unclass(want)[[f]], info = paste(f, "simple =", simple))
+    want_inner <- k_best_paths(fresh, case$from[1:60], case$to[1:60], k = 20, simple = simple)
+    for (x in inner) expect_identical(unclass(x)$edges, unclass(want_inner)$edges)
+    # The outer query waits for its workers long enough (4,000 pairs) that
+    # its progress function runs while they work; only slower under load.
+    expect_gt(during, 0)
+    expect_identical(k_best_paths(g, case$from, case$to, k = 20, simple = simple)$cost,
+                     want$cost)
+  }
+})
+
+test_that("a graph released by R code while a query uses it is freed when the query ends", {
+  case <- overlap_case(seed = 2, pairs = 2000)
+  g <- kpaths_graph(case$d, directed = FALSE)
+  want <- k_best_paths(kpaths_graph(case$d, directed = FALSE), case$from, case$to, k = 10)
+  released <- FALSE
+  found <- query_with_progress(g, case$from, case$to, 10, 4, function(done, total) {
+    if (released) return()
+    .Call("kpaths_graph_release", g$native$ptr, PACKAGE = "kpaths")
+    released <<- TRUE
+    # a query on the released pointer is refused; the running one goes on
+    expect_error(query_with_progress(g, 1, 2, 1, 1, NULL), "native graph is gone")
+  })
+  expect_true(released)
+  expect_identical(found$edges, unclass(want)$edges)
+  expect_false(.Call("kpaths_graph_alive", g$native$ptr, PACKAGE = "kpaths"))
+  # the object builds its graph again
+  expect_identical(k_best_paths(g, case$from, case$to, k = 10)$cost, want$cost)
+})
+
+test_that("a progress function that fails stops the query with its error", {
+  case <- overlap_case(seed = 3, pairs = 500)
+  g <- kpaths_graph(case$d, directed = FALSE)
+  expect_error(query_with_progress(g, case$from, case$to, 5, 4, function(done, total)
+    stop("no more")), "no more")
+  expect_identical(k_best_paths(g, case$from, case$to, k = 5)$cost,
+                   k_best_paths(case$d, case$from, case$to, k = 5, directed = FALSE)$cost)
+})
