@@ -9,6 +9,7 @@ FUZZ_BUILD := $(CURDIR)/.fuzz-build
 FUZZ_SECONDS ?= 60
 SAN_LIB := $(CURDIR)/.lib-san
 SAN_BUILD := $(CURDIR)/.cmake-build-san
+TSAN_LIB := $(CURDIR)/.lib-tsan
 # Only our library is instrumented; R runs with gcc's sanitizer runtime preloaded.
 SAN_ENV = LD_PRELOAD=$$(gcc -print-file-name=libasan.so) \
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
@@ -25,7 +26,7 @@ export KPATHS_ROAD_DATA
 endif
 
 .PHONY: all setup install test test-cpp test-r check demo bench bench-r docs clean fuzz \
-  fuzz-build sanitize valgrind
+  fuzz-build sanitize tsan valgrind
 
 all: install
 
@@ -106,6 +107,22 @@ sanitize: setup
 	$(SAN_ENV) R_LIBS=$(SAN_LIB) $(RSCRIPT) tools/run-r-tests.R
 	$(SAN_ENV) R_LIBS=$(SAN_LIB) $(RSCRIPT) tools/error-paths.R
 
+# The threaded R tests and the overlapping queries against a ThreadSanitizer
+# build in .lib-tsan/ (gcc's runtime: clang-14's does not start on this
+# kernel). It shares src/*.o with the plain build, hence --preclean.
+# The runtime is preloaded into R's binary alone (tools/tsan-r.sh): the shell
+# of R's front end does not start under it. KPATHS_FUZZ_CASES: a quarter of
+# the fuzz cases, at ten times the cost each.
+tsan: setup
+	@bash tools/setup.sh test
+	@mkdir -p $(TSAN_LIB)
+	R_MAKEVARS_USER=$(CURDIR)/tools/tsan.Makevars MAKEFLAGS=-j$(JOBS) \
+	  $(R) CMD INSTALL --preclean --no-test-load --no-multiarch -l $(TSAN_LIB) .
+	@find src -name '*.o' -delete; rm -f src/*.so
+	TSAN_OPTIONS=halt_on_error=1:exitcode=66:report_signal_unsafe=0:suppressions=$(CURDIR)/tools/tsan-r.supp \
+	  KPATHS_FUZZ_CASES=60 R_LIBS=$(TSAN_LIB) \
+	  $(R) -d tools/tsan-r.sh
+
 # Every error path of every entry point, then the R tests, under memcheck.
 valgrind: install
 	KPATHS_WITH_VALGRIND=1 bash tools/setup.sh
@@ -117,5 +134,5 @@ docs:
 	$(RSCRIPT) -e 'roxygen2::roxygenise(load_code = "source")'
 
 clean:
-	rm -rf $(LIB) $(CMAKE_BUILD) .check $(FUZZ_BUILD) $(SAN_LIB) $(SAN_BUILD)
+	rm -rf $(LIB) $(CMAKE_BUILD) .check $(FUZZ_BUILD) $(SAN_LIB) $(SAN_BUILD) $(TSAN_LIB)
 	find src -name '*.o' -delete; rm -f src/*.so

@@ -20,7 +20,7 @@ struct QueryGraph::Entry {
   // Held by the worker that builds or walks the tree and heaps below (the
   // heaps grow as walks ask for them): queries that R code starts while
   // another runs (a progress function, an event handler) share entries.
-  std::timed_mutex use;
+  std::mutex use;
   PathTree tree;
   std::unique_ptr<SidetrackHeaps> heaps;  // made with the tree
   std::vector<int> simpleTree;            // the tree's arcs among the simple arcs
@@ -332,8 +332,13 @@ void QueryGraph::answer(const std::vector<int>& starts, const std::vector<int>& 
     if (options.simple) walkOptions.limits.requireFinite = false;
     if (group.entry) {
       Entry& e = *group.entry;
-      std::unique_lock<std::timed_mutex> lock(e.use, std::defer_lock);
-      while (!lock.try_lock_for(std::chrono::milliseconds(5))) pollCancel();
+      // Waits polling, so that a cancelled query does not wait for another
+      // query's pair to end.
+      std::unique_lock<std::mutex> lock(e.use, std::defer_lock);
+      while (!lock.try_lock()) {
+        pollCancel();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
       struct Measure {  // what trim() reads, once this use ends
         Entry& e;
         ~Measure() { e.size.store(e.bytes()); }

@@ -12,6 +12,10 @@ child_libs <- function() {
 # without a memory limit, and the tests of a limit are skipped.
 under_asan <- function() grepl("asan", Sys.getenv("LD_PRELOAD"), fixed = TRUE)
 
+# Whether this R runs the ThreadSanitizer build (make tsan): a child process
+# cannot load that build without the runtime, which its shell cannot start.
+under_tsan <- function() nzchar(Sys.getenv("KPATHS_UNDER_TSAN"))
+
 child_jobs <- function() {
   cores <- suppressWarnings(parallel::detectCores())
   if (is.na(cores)) cores <- 2

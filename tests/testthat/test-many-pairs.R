@@ -101,6 +101,7 @@ test_that("an error in one pair ends the call with that pair's error", {
 
 test_that("pairs can be spread over processes with the future framework", {
   skip_if_not_installed("future.apply")
+  skip_if(under_tsan(), "child processes cannot load the ThreadSanitizer build")
   d <- random_arcs(21)
   pairs <- data.frame(from = c(1, 2, 3, 4), to = c(7, 7, 9, 9))
   future::plan(future::multisession, workers = 2)
@@ -146,8 +147,8 @@ test_that("the error of many pairs is that of the first failing pair, whatever t
 
 test_that("threads that the system cannot start are done without", {
   skip_if(under_asan(), "the address sanitizer cannot run under ulimit -v")
+  skip_if(under_tsan(), "child processes cannot load the ThreadSanitizer build")
   skip_if_not(Sys.info()[["sysname"]] == "Linux", "ulimit -v is enforced on Linux only")
-  skip_on_os("windows")
   # Under 1.5 GB of address space, 1,024 threads cannot all have their stacks.
   code <- "
     n <- 40
