@@ -97,16 +97,17 @@ rss_mb <- function() {
   as.numeric(gsub("[^0-9]", "", line)) / 1024
 }
 
-# Runs expr under an elapsed-time limit: the error it ends with (or NULL)
-# and the seconds it took.
+# Runs expr under an elapsed-time limit: the error it ends with (or NULL),
+# its value when it ended without one, and the seconds it took.
 interrupted <- function(expr, seconds) {
   started <- proc.time()[[3]]
+  value <- NULL
   setTimeLimit(elapsed = seconds, transient = TRUE)
   e <- tryCatch({
-    expr
+    value <- expr
     NULL
   }, error = function(e) e, finally = setTimeLimit())
-  list(error = e, seconds = proc.time()[[3]] - started)
+  list(error = e, value = value, seconds = proc.time()[[3]] - started)
 }
 
 # A small query whose answer is known by hand, to see a process still works:

@@ -64,10 +64,11 @@ for (i in which(names(failing_calls) == "native")) {
 }
 
 # An interrupt under torture, then a correct query. The graph is big and the
-# result small (one path), so that the time goes to native work, not to
-# building R objects under torture.
+# walks far more than the limit lets the search find, so that the limit
+# falls in native work however fast the machine, not in building R objects
+# under torture.
 big <- grid_arcs(300)
-stopped <- tortured(interrupted(arc_query_native(big, 1L), 0.05))
+stopped <- tortured(interrupted(arc_query_native(big, 1e6L), 0.05))
 check("an interrupt under gctorture is an error",
       inherits(stopped$error, "error") && grepl("time limit", conditionMessage(stopped$error)),
       if (is.null(stopped$error)) "no error" else conditionMessage(stopped$error))
