@@ -52,8 +52,11 @@
 #'   A self-loop is never on a simple path, and `from == to` gives only the
 #'   path without arcs.
 #' @param threads The number of threads on which pairs of different end
-#'   nodes are answered (option `kpaths.threads`, 1 by default). The result
-#'   is the same with any number.
+#'   nodes are answered (option `kpaths.threads`, 1 by default; at most
+#'   1,024). The result is the same with any number, and so is the error when
+#'   pairs fail: that of the first failing pair in the order of the pairs.
+#'   When the system cannot start all the threads, the pairs are answered on
+#'   those that did start.
 #' @param progress Whether a long query in an interactive session shows a
 #'   progress bar (base R's [utils::txtProgressBar()], shown after a second).
 #'   Never shown in non-interactive runs.

@@ -81,8 +81,11 @@ their direction, \code{"in"} against it (the paths still lead from \code{from} t
 \code{to}), \code{"all"} both ways, as \code{directed = FALSE} does.}
 
 \item{threads}{The number of threads on which pairs of different end
-nodes are answered (option \code{kpaths.threads}, 1 by default). The result
-is the same with any number.}
+nodes are answered (option \code{kpaths.threads}, 1 by default; at most
+1,024). The result is the same with any number, and so is the error when
+pairs fail: that of the first failing pair in the order of the pairs.
+When the system cannot start all the threads, the pairs are answered on
+those that did start.}
 
 \item{progress}{Whether a long query in an interactive session shows a
 progress bar (base R's \code{\link[utils:txtProgressBar]{utils::txtProgressBar()}}, shown after a second).

@@ -83,6 +83,19 @@ weights: with negative weights a tree depends on the start as well.
 
 A graph object saved with \code{\link[=saveRDS]{saveRDS()}} and read back holds its arcs, and
 its native form is rebuilt on its first use.
+
+A graph object is not meant to be changed: its fields are what its native
+graph and name index were made from, and every copy of it shares them. A
+query checks that the fields are still those (at no cost when they are
+untouched); a changed copy (\code{g2$weight <- w}, say) is answered from a
+native graph made for that query alone, so it is answered correctly but
+keeps no trees, and the object it was copied from is not affected. To
+change a graph, make a new one with \code{kpaths_graph()}.
+
+One graph object can answer queries that overlap in time, such as a query
+made by the progress function or an event handler while another query on
+it waits for its threads: they share its trees, one at a time each. A
+graph released while a query uses it is freed when the query ends.
 }
 \examples{
 roads <- data.frame(from = c("a", "a", "b", "c", "b"),

@@ -10,6 +10,10 @@ thread_local void (*interruptHook)() = nullptr;
 
 void setInterruptHook(void (*hook)()) { interruptHook = hook; }
 
+void callInterruptHook() {
+  if (interruptHook) interruptHook();
+}
+
 void allocateGraph(Graph& g, int n) {
   g.lists = new List<GraphArc>[n > 0 ? n : 0];
   g.numNodes = n > 0 ? n : 0;

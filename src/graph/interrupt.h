@@ -12,9 +12,14 @@ extern thread_local void (*interruptHook)();
 // it on a worker thread that had caught an error.
 void setInterruptHook(void (*hook)());
 
+// Calls this thread's hook, if any; defined beside the hook, since GCC's
+// sanitizer builds have also lost its address when other files read it on
+// a worker thread.
+void callInterruptHook();
+
 // Calls the hook once every 4096 polls on the same counter.
 inline void pollInterrupt(unsigned& counter) {
-  if ((++counter & 4095u) == 0 && interruptHook) interruptHook();
+  if ((++counter & 4095u) == 0) callInterruptHook();
 }
 
 #endif

@@ -102,12 +102,17 @@ class QueryGraph {
 
   // Answers every pair (starts[i], targets[i]), 0-based, into out[i]; pairs
   // of one end node share its tree and heaps, and pairs of different end
-  // nodes run on up to `threads` threads. done counts the pairs answered.
-  // names serve the messages of errors. An error of a pair ends the query
-  // after every thread has stopped, with the error of the first such pair.
-  // The calling thread waits, calling whileWaiting every few milliseconds;
-  // whatever it throws cancels the query and is thrown on once every
-  // thread has stopped (an R interrupt, say).
+  // nodes run on up to `threads` threads (those the system could start).
+  // done counts the pairs answered. names serve the messages of errors.
+  // The outcome does not depend on the threads: an error is that of the
+  // first failing pair in pair order (a pair passes options.maxArcs when
+  // it and the pairs before it hold more arcs), thrown once every thread
+  // has stopped. The calling thread waits, calling whileWaiting every few
+  // milliseconds; whatever it throws cancels the query and is thrown on
+  // once every thread has stopped (an R interrupt, say). whileWaiting may
+  // call answer() again on the same graph (R code run while waiting): the
+  // calls share the cached trees, each used by one thread at a time. The
+  // calling thread alone may call answer() and setCacheBytes().
   void answer(const std::vector<int>& starts, const std::vector<int>& targets,
               const QueryOptions& options, int threads, const char* const* names,
               std::vector<PairPaths>& out, std::atomic<long long>& done,
