@@ -118,6 +118,7 @@ fuzz_paths_hold <- function(res, case) {
 }
 
 test_that("many pairs agree with a brute force, on any threads, from any form of graph", {
+  skip_on_cran()  # half a minute
   cases <- as.integer(Sys.getenv("KPATHS_FUZZ_CASES", "250"))
   errors <- 0
   for (seed in seq_len(cases)) {
