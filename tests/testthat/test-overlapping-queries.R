@@ -79,3 +79,29 @@ test_that("a progress function that fails stops the query with its error", {
   expect_identical(k_best_paths(g, case$from, case$to, k = 5)$cost,
                    k_best_paths(case$d, case$from, case$to, k = 5, directed = FALSE)$cost)
 })
+
+test_that("queries made by an event handler while a threaded query runs give right answers", {
+  # R processes events (here tcltk's `after`) while a query waits for its
+  # workers, as an IDE's handlers or a Shiny app's would be.
+  skip_if_not(isTRUE(suppressWarnings(requireNamespace("tcltk", quietly = TRUE))),
+              "tcltk cannot be loaded")
+  case <- overlap_case(seed = 4, pairs = 6000)
+  g <- kpaths_graph(case$d, directed = FALSE)
+  inner <- list()
+  running <- TRUE
+  handler <- function() {
+    if (!running) return()
+    inner[[length(inner) + 1]] <<- k_best_paths(g, case$from[1:100], case$to[1:100], k = 20,
+                                                threads = 4)
+    tcltk::tcl("after", 5, handler)
+  }
+  tcltk::tcl("after", 5, handler)
+  outer <- k_best_paths(g, case$from, case$to, k = 20, threads = 4)
+  running <- FALSE
+  fresh <- kpaths_graph(case$d, directed = FALSE)
+  expect_identical(unclass(outer)$edges,
+                   unclass(k_best_paths(fresh, case$from, case$to, k = 20))$edges)
+  want <- unclass(k_best_paths(fresh, case$from[1:100], case$to[1:100], k = 20))$edges
+  expect_gt(length(inner), 0)  # the query lasts far longer than 5 ms
+  for (x in inner) expect_identical(unclass(x)$edges, want)
+})
