@@ -111,8 +111,7 @@ sanitize: setup
 # build in .lib-tsan/ (gcc's runtime: clang-14's does not start on this
 # kernel). It shares src/*.o with the plain build, hence --preclean.
 # The runtime is preloaded into R's binary alone (tools/tsan-r.sh): the shell
-# of R's front end does not start under it. KPATHS_FUZZ_CASES: a quarter of
-# the fuzz cases, at ten times the cost each.
+# of R's front end does not start under it.
 tsan: setup
 	@bash tools/setup.sh test
 	@mkdir -p $(TSAN_LIB)
@@ -120,8 +119,7 @@ tsan: setup
 	  $(R) CMD INSTALL --preclean --no-test-load --no-multiarch -l $(TSAN_LIB) .
 	@find src -name '*.o' -delete; rm -f src/*.so
 	TSAN_OPTIONS=halt_on_error=1:exitcode=66:report_signal_unsafe=0:suppressions=$(CURDIR)/tools/tsan-r.supp \
-	  KPATHS_FUZZ_CASES=60 R_LIBS=$(TSAN_LIB) \
-	  $(R) -d tools/tsan-r.sh
+	  R_LIBS=$(TSAN_LIB) $(R) -d tools/tsan-r.sh
 
 # Every error path of every entry point, then the R tests, under memcheck.
 valgrind: install

@@ -118,8 +118,10 @@ fuzz_paths_hold <- function(res, case) {
 }
 
 test_that("many pairs agree with a brute force, on any threads, from any form of graph", {
-  skip_on_cran()  # half a minute
-  cases <- as.integer(Sys.getenv("KPATHS_FUZZ_CASES", "250"))
+  skip_on_cran()  # a few seconds
+  cases <- as.integer(Sys.getenv("KPATHS_FUZZ_CASES", "400"))
+  faults <- character()  # one line per disagreement, so that each case costs little
+  fault <- function(seed, what) faults <<- c(faults, sprintf("seed %d: %s", seed, what))
   errors <- 0
   for (seed in seq_len(cases)) {
     case <- fuzz_case(seed)
@@ -142,26 +144,29 @@ test_that("many pairs agree with a brute force, on any threads, from any form of
                                                      nodes = seq_len(case$n)))
       runs[[length(runs) + 1]] <- tryCatch(do.call(k_best_paths, args), kpaths_error = identity)
     }
-    info <- paste("seed", seed)
     for (res in runs) {
       if (length(failing)) {
-        first <- failing[1]
-        expect_s3_class(res, "kpaths_negative_cycle")
-        expect_match(conditionMessage(res),
-                     sprintf("from \"%d\" to \"%d\"", case$from[first], case$to[first]),
-                     fixed = TRUE, info = info)
+        first <- sprintf("from \"%d\" to \"%d\"", case$from[failing[1]], case$to[failing[1]])
+        if (!inherits(res, "kpaths_negative_cycle") ||
+            !grepl(first, conditionMessage(res), fixed = TRUE))
+          fault(seed, paste("want the negative cycle", first, "got",
+                            if (inherits(res, "error")) conditionMessage(res) else "paths"))
+      } else if (!inherits(res, "kpaths")) {
+        fault(seed, paste("want paths, got", conditionMessage(res)))
       } else {
-        expect_s3_class(res, "kpaths")
-        got <- split(res$cost, factor(res$pair, levels = seq_along(case$from)))
-        expect_equal(unname(got), lapply(want, as.numeric), info = info)
-        expect_true(fuzz_paths_hold(res, case), info = info)
+        got <- unname(split(res$cost, factor(res$pair, levels = seq_along(case$from))))
+        if (!isTRUE(all.equal(got, lapply(want, as.numeric))))
+          fault(seed, paste("costs", deparse(got), "want", deparse(want)))
+        if (!fuzz_paths_hold(res, case)) fault(seed, "a path is not a walk of its pair at its cost")
       }
     }
     # the same answer on any threads and from either form
-    if (!length(failing))
-      for (res in runs[-1]) expect_identical(unclass(res), unclass(runs[[1]]), info = info)
+    if (!length(failing) && !all(vapply(runs[-1], function(r) identical(unclass(r),
+                                                                         unclass(runs[[1]])), NA)))
+      fault(seed, "the answers differ between threads or forms of graph")
     errors <- errors + (length(failing) > 0)
   }
+  expect_identical(faults, character())
   # the cases reach both outcomes
   expect_gt(errors, cases / 20)
   expect_lt(errors, cases / 2)

@@ -33,7 +33,7 @@ test_that("queries made while a threaded query on the same graph runs give right
     during <- 0
     found <- query_with_progress(g, case$from, case$to, 20, 4, simple = simple,
                                  function(done, total) {
-      if (done >= total) return()
+      if (done >= total || during >= 10) return()  # a few are enough, however slow
       during <<- during + 1
       # the same end nodes as the outer query, on the same graph, threaded too
       inner[[length(inner) + 1]] <<- k_best_paths(g, case$from[1:60], case$to[1:60], k = 20,
@@ -90,7 +90,7 @@ test_that("queries made by an event handler while a threaded query runs give rig
   inner <- list()
   running <- TRUE
   handler <- function() {
-    if (!running) return()
+    if (!running || length(inner) >= 10) return()
     inner[[length(inner) + 1]] <<- k_best_paths(g, case$from[1:100], case$to[1:100], k = 20,
                                                 threads = 4)
     tcltk::tcl("after", 5, handler)
