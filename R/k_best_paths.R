@@ -139,7 +139,8 @@
 #'   [as.data.frame()][as.data.frame.kpaths], `length()` (the number of
 #'   paths) and `[` (a result of the chosen paths) methods.
 #'
-#' @seealso [state_graph()] for graphs of digit-string states.
+#' @seealso [path_iterator()] for the paths of a pair a chunk at a time, without choosing
+#'   `k`; [state_graph()] for graphs of digit-string states.
 #' @export
 #' @examples
 #' roads <- data.frame(

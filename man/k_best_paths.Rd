@@ -212,5 +212,6 @@ if (requireNamespace("igraph", quietly = TRUE)) {
 }
 }
 \seealso{
-\code{\link[=state_graph]{state_graph()}} for graphs of digit-string states.
+\code{\link[=path_iterator]{path_iterator()}} for the paths of a pair a chunk at a time, without choosing
+\code{k}; \code{\link[=state_graph]{state_graph()}} for graphs of digit-string states.
 }

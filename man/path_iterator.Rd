@@ -133,21 +133,20 @@ next_paths(it, 2)
 next_paths(it)   # rank 3
 it
 
-# Walks until the cost passes 1.5 times the best, skipping any walk
-# that passes "bridge" twice
+# The first three walks within twice the best cost that avoid the arc
+# mill -> bridge (row 5): a filter of the user's own, in a repeat loop
 it <- path_iterator(roads, "home", "school", weight = "minutes")
-best <- NULL
-kept <- list()
+found <- list()
+best <- NA
 repeat {
   chunk <- next_paths(it, 10)
-  if (length(chunk) == 0) break
-  if (is.null(best)) best <- chunk$cost[1]
-  ok <- chunk$cost <= 1.5 * best &
-    vapply(chunk$nodes, function(v) sum(v == "bridge") <= 1, NA)
-  kept <- c(kept, chunk$nodes[ok])
-  if (any(chunk$cost > 1.5 * best)) break
+  if (length(chunk) == 0) break  # no walk left
+  if (is.na(best)) best <- chunk$cost[1]
+  ok <- chunk$cost <= 2 * best & !vapply(chunk$edges, function(e) 5 \%in\% e, NA)
+  found <- c(found, chunk$nodes[ok])
+  if (length(found) >= 3 || any(chunk$cost > 2 * best)) break
 }
-length(kept)
+head(found, 3)
 
 # Simple paths on a graph object, which the iterator shares
 g <- kpaths_graph(roads, weight = "minutes", mode = "all")
