@@ -168,7 +168,6 @@ extern "C" SEXP kpaths_graph_query(SEXP ptr, SEXP nodeNames, SEXP starts, SEXP t
   options.maxArcs = argDouble(maxArcs, "maxArcs");
   if (options.maxArcs < 0) Rf_errorcall(R_NilValue, "'maxArcs' must not be negative");
   options.simple = argInteger(simple, "simple") != 0;
-  options.resolve = true;
   const int threadCount = argInteger(threads, "threads");
   if (threadCount < 1) Rf_errorcall(R_NilValue, "'threads' must be at least 1");
   if (progress != R_NilValue && !Rf_isFunction(progress))
@@ -192,6 +191,7 @@ extern "C" SEXP kpaths_graph_query(SEXP ptr, SEXP nodeNames, SEXP starts, SEXP t
     std::unique_ptr<PathStore> store(new PathStore());
     store->pairs = std::move(pairs);
     store->starts = from;
+    store->settle(g->arcs());
     SEXP result = unwindProtect([&] { return pathViewsResult(store, nodeNames); });
     unprotect_all();
     return result;

@@ -166,7 +166,7 @@ extern "C" SEXP kpaths_iterator_next(SEXP ptr, SEXP nodeNames, SEXP n, SEXP maxA
     store->starts.push_back(it->start);
     cursor.take(wanted, store->pairs[0]);
     const long long taken = static_cast<long long>(store->pairs[0].cost.size());
-    store->pairs[0].resolve(it->graph->arcs());
+    store->settle(it->graph->arcs());
     SEXP result = unwindProtect([&] {
       SEXP r = pathViewsResult(store, nodeNames);
       int* rank = INTEGER(VECTOR_ELT(r, 6));
