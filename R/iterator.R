@@ -127,7 +127,7 @@ next_paths <- function(it, n = 1) {
     fail("'it' must be an iterator made by path_iterator(), not ", class(it)[1])
   if (!is.numeric(n) || length(n) != 1 || is.na(n) || n < 0 || !is.finite(n) || n != round(n))
     fail("'n' must be a whole number of at least 0")
-  iterator_usable(it, fail)
+  iterator_usable(it, fail, call)
   found <- call_native(call, "kpaths_iterator_next", it$ptr, it$graph$nodes, as.double(n),
                        max_result_arcs(fail))
   add_graph_views(paths_result(found, it$graph, it$from, it$to), it$graph)
@@ -135,13 +135,13 @@ next_paths <- function(it, n = 1) {
 
 # c(state, given, exhausted) of the native search; state 0: usable, 1: the
 # search is gone (read back), 2: the graph is gone.
-iterator_state <- function(it) {
+iterator_state <- function(it, call = sys.call(-1)) {
   if (typeof(it$ptr) != "externalptr") return(c(1, NA, NA))
-  .Call("kpaths_iterator_state", it$ptr, PACKAGE = "kpaths")
+  call_native(call, "kpaths_iterator_state", it$ptr)
 }
 
-iterator_usable <- function(it, fail) {
-  state <- iterator_state(it)[1]
+iterator_usable <- function(it, fail, call) {
+  state <- iterator_state(it, call)[1]
   if (state == 1)
     fail("the search of this iterator is gone: it was saved and read back, and a search lives ",
          "in its R session only; make a new one with path_iterator()",
@@ -160,7 +160,7 @@ print.kpaths_iterator <- function(x, ...) {
   cat(sprintf("<kpaths_iterator> %s from \"%s\" to \"%s\" (%s graph%s)\n", x$kind,
               g$nodes[x$from], g$nodes[x$to], if (isTRUE(g$directed)) "directed" else "undirected",
               bound))
-  state <- iterator_state(x)
+  state <- iterator_state(x, sys.call())
   paths <- function(count) paste(format(count, big.mark = ",", scientific = FALSE),
                                  if (count == 1) "path" else "paths")
   if (state[1] == 1) {

@@ -106,6 +106,8 @@ test_that("arguments are checked, with classed errors", {
   for (n in list(-1, 1.5, NA, "2", c(1, 2), Inf))
     expect_error(next_paths(it, n), class = "kpaths_bad_argument")
   expect_error(next_paths(list(), 1), class = "kpaths_bad_argument")
+  forged <- structure(list(ptr = kpaths_graph(roads)$native$ptr), class = "kpaths_iterator")
+  expect_error(next_paths(forged, 1), "not an iterator", class = "kpaths_bad_argument")
   expect_error(path_iterator(roads, c("a", "b"), "c"), "one pair", class = "kpaths_bad_argument")
   expect_error(path_iterator(roads, "a", "x"), class = "kpaths_unknown_node")
   expect_error(path_iterator(roads, "a", "c", k = 3), "unknown arguments: k")
