@@ -1,6 +1,6 @@
-# Path iterators and the size of large results, against the targets of
-# their issue; writes its rows into bench/RESULTS.md between the markers
-# below (bench/compare.R keeps them when it rewrites the file).
+# Path iterators and the size of large results, against their targets;
+# writes its rows into bench/RESULTS.md between the markers below
+# (bench/compare.R keeps them when it rewrites the file).
 #
 #   make bench-iter
 #   R_LIBS=.lib Rscript bench/iterator.R
