@@ -25,7 +25,7 @@ ifneq ($(KPATHS_ROAD_DATA),)
 export KPATHS_ROAD_DATA
 endif
 
-.PHONY: all setup install test test-cpp test-r check demo bench bench-r docs clean fuzz \
+.PHONY: all setup install test test-cpp test-r check demo bench bench-r bench-iter docs clean fuzz \
   fuzz-build sanitize tsan valgrind
 
 all: install
@@ -82,6 +82,11 @@ bench-r: install
 	KPATHS_WITH_BENCH_R=1 bash tools/setup.sh
 	$(RSCRIPT) bench/setup_lib.R $(BENCH_LIB)
 	R_LIBS=$(BENCH_LIB):$(LIB) $(RSCRIPT) bench/compare.R
+
+# Path iterators and large results against their targets (bench/iterator.R,
+# its own rows in bench/RESULTS.md); igraph only to pick Sydney's pair.
+bench-iter: install
+	R_LIBS=$(LIB) $(RSCRIPT) bench/iterator.R
 
 # libFuzzer targets (tests/fuzz/), each run for FUZZ_SECONDS seconds.
 fuzz-build:

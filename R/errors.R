@@ -11,6 +11,7 @@
 #   kpaths_bad_state       a digit string that is not a state of its base
 #   kpaths_too_large       a request beyond what can be built or counted
 #   kpaths_missing_package a suggested package that the call needs
+#   kpaths_iterator_gone   an iterator read back, or whose graph is gone
 #   kpaths_native_error    any other error of the native code
 kpaths_error <- function(message, class, call) {
   errorCondition(message, class = c(class, "kpaths_error"), call = call)

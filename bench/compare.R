@@ -927,6 +927,13 @@ write_results <- function(path, feat, many, total_s) {
                  sampled = if (is.null(p)) "" else sprintf("%.2f s", p$sampled),
                  split = describe_profile(p))
     }))), "")
+  # The rows that bench/iterator.R writes between its markers stay.
+  if (file.exists(path)) {
+    old <- readLines(path)
+    a <- grep("^<!-- path iterators: ", old)
+    b <- grep("^<!-- end of path iterators -->", old)
+    if (length(a) && length(b) && b[1] > a[1]) out <- c(out, old[a[1]:b[1]])
+  }
   writeLines(out, path)
 }
 

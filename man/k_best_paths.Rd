@@ -118,7 +118,11 @@ result of many paths is made in a fraction of the time and memory its R
 vectors would take. They behave as ordinary vectors in every way; one
 becomes an ordinary vector when R needs it whole (when it is changed,
 sorted or passed to compiled code, say). The native paths stay until the
-last vector that reads them is gone. R's collector does not count them,
+last vector that reads them is gone. A result of many more arcs than its
+graph holds its paths as arc indices (4 bytes an arc) with a copy of the
+graph's arcs, and finds each arc's nodes, weight and position when R reads
+it; a smaller one holds them resolved (16 bytes an arc). R's collector
+does not count them,
 so when the paths of results alive have grown past 256 MB (and then past
 twice what was left), a query first collects R's garbage, which frees
 the paths of the results no longer held.
@@ -215,5 +219,6 @@ if (requireNamespace("igraph", quietly = TRUE)) {
 }
 }
 \seealso{
-\code{\link[=state_graph]{state_graph()}} for graphs of digit-string states.
+\code{\link[=path_iterator]{path_iterator()}} for the paths of a pair a chunk at a time, without choosing
+\code{k}; \code{\link[=state_graph]{state_graph()}} for graphs of digit-string states.
 }

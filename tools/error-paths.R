@@ -248,12 +248,50 @@ local({
   setTimeLimit(elapsed = 0.05, transient = TRUE)
   fails(.Call("kpaths_graph_query", ptr, names, 1L, 2L, 1000000L, Inf, 0L, 1e9, 0L, 1L, NULL,
               PACKAGE = "kpaths"), "time limit")
+  # An interrupted iterator goes on: the next chunk starts at rank 1.
+  it <- .Call("kpaths_iterator_new", ptr, names, 1L, 2L, 0L, Inf, PACKAGE = "kpaths")
+  setTimeLimit(elapsed = 0.05, transient = TRUE)
+  fails(.Call("kpaths_iterator_next", it, names, 1000000, 1e9, PACKAGE = "kpaths"), "time limit")
+  setTimeLimit()
+  stopifnot(identical(.Call("kpaths_iterator_next", it, names, 2, 1e9, PACKAGE = "kpaths")$rank,
+                      1:2))
+})
+
+# ---- path iterators -----------------------------------------------------------
+itn <- with_args("kpaths_iterator_new", list(graph = graph, nodeNames = c("s", "a", "t"),
+                                             start = 1L, target = 3L, mode = 0L, maxCost = Inf))
+it <- itn()
+itx <- with_args("kpaths_iterator_next", list(it = it, nodeNames = c("s", "a", "t"), n = 1,
+                                              maxArcs = 1e8))
+stopifnot(identical(itx()$cost, 2), identical(itx(n = 5)$rank, 2L))
+fails(itn(graph = 1), "'graph' is not a graph made by kpaths_graph")
+fails(itn(nodeNames = c("s", "a")), "'nodeNames' must hold one name per node")
+fails(itn(start = 4L), "'start' and 'target' must be node positions")
+fails(itn(target = NA_integer_), "must not be NA")
+fails(itn(mode = 2L), "'mode' must be 0 \\(walks\\) or 1")
+fails(itn(maxCost = "x"), "'maxCost' must be a single number")
+fails(itn(maxCost = NA_real_), "'maxCost' must not be NA")
+fails(itx(it = graph), "'it' is not an iterator made by path_iterator")
+fails(itx(nodeNames = "s"), "'nodeNames' must hold one name per node")
+fails(itx(n = -1), "'n' must be a whole number of at least 0")
+fails(itx(n = c(1, 2)), "'n' must be a single number")
+fails(itx(maxArcs = -1), "'maxArcs' must not be negative")
+fails(itx(it = unserialize(serialize(it, NULL))), "saved and read back")
+fails(.Call("kpaths_iterator_state", graph, PACKAGE = "kpaths"), "is not an iterator")
+fails(itn(graph = .Call("kpaths_graph_new", c("s", "a", "t"), c(1L, 2L, 2L), c(2L, 1L, 3L),
+                        c(1, -3, 1), 1L, 16, PACKAGE = "kpaths")), "negative total weight")
+local({
+  gone <- gn()
+  it <- itn(graph = gone)
+  .Call("kpaths_graph_release", gone, PACKAGE = "kpaths")
+  fails(itx(it = it), "the graph of this iterator is gone")
 })
 
 # ---- calls with the wrong count of arguments --------------------------------
 fails(.Call("bozghale", 1, 2, PACKAGE = "kpaths"), "argument")
 fails(.Call("kpaths_graph_query", 1, PACKAGE = "kpaths"), "argument")
 fails(.Call("kpaths_graph_new", 1, 2, PACKAGE = "kpaths"), "argument")
+fails(.Call("kpaths_iterator_next", 1, PACKAGE = "kpaths"), "argument")
 fails(.Call("kpaths_state_graph", "1", PACKAGE = "kpaths"), "argument")
 fails(.Call("kpaths_digit_strings", 1, 2, 3, 4, PACKAGE = "kpaths"), "argument")
 

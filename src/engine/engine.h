@@ -352,7 +352,8 @@ class WalkSearch {
   WalkSearch(const ArcGraph& g, const PathTree& tree, SidetrackHeaps& heaps, int start);
   // The next walk as arc indices in travel order, and its cost as the
   // engine sums it (the start's distance plus sidetrack costs). False when
-  // no walk is left.
+  // no walk is left. An exception from the interrupt hook leaves the search
+  // as it was before the call, so that it can go on.
   bool next(std::vector<int>& arcs, double& cost);
 
  private:

@@ -219,6 +219,10 @@ void SimplePathEnumerator::takePath(const Candidate& c, std::vector<int>& arcs, 
   const long long parentArcs = pathBegin_[r.path];
   const long long parentNodes = parentArcs + r.path;
   const int path = static_cast<int>(pathBegin_.size()) - 1;
+  // What an interrupted take of this candidate left is dropped.
+  pathArcs_.resize(static_cast<std::size_t>(pathBegin_[path]));
+  pathNodes_.resize(static_cast<std::size_t>(pathBegin_[path] + path));
+  pathPrefix_.resize(pathNodes_.size());
   for (int j = 0; j < r.length; ++j) {
     const int a = pathArcs_[parentArcs + j];
     pathArcs_.push_back(a);
@@ -249,27 +253,41 @@ void SimplePathEnumerator::takePath(const Candidate& c, std::vector<int>& arcs, 
 
 // The candidates of the path taken last: its deviation root again, with one
 // more first arc taken, and a new root at each later node but the target.
+// Each spur search makes its candidate at its end, after its last poll, so
+// an interrupted expansion goes on at the search it stopped in.
 void SimplePathEnumerator::expand() {
   const int path = pendingPath_;
   const int root = pendingRoot_;
-  pendingPath_ = -1;
   const int length = roots_[root].length;
   const long long arcBase = pathBegin_[path];
   const long long nodeBase = arcBase + path;
   const int count = static_cast<int>(pathBegin_[path + 1] - arcBase);
 
-  bannedPool_.push_back(std::make_pair(pathArcs_[arcBase + length], roots_[root].banned));
-  roots_[root].banned = static_cast<int>(bannedPool_.size()) - 1;
+  if (expandAt_ < 0) {
+    bannedPool_.push_back(std::make_pair(pathArcs_[arcBase + length], roots_[root].banned));
+    roots_[root].banned = static_cast<int>(bannedPool_.size()) - 1;
+    expandAt_ = length;
+  }
   nextStamp(redStamp_, {&redMark_});
   covered_.clear();
   for (int j = 0; j <= length; ++j) redAdd(pathNodes_[nodeBase + j]);
-  spurSearch(root, budget_);
+  if (expandAt_ == length) {
+    spurSearch(root, budget_);
+    expandAt_ = length + 1;
+  }
   for (int j = length + 1; j < count; ++j) {
     redAdd(pathNodes_[nodeBase + j]);
-    bannedPool_.push_back(std::make_pair(pathArcs_[arcBase + j], -1));
-    roots_.push_back(Root{path, j, static_cast<int>(bannedPool_.size()) - 1});
+    if (j < expandAt_) continue;
+    const Root& last = roots_.back();
+    if (last.path != path || last.length != j) {
+      bannedPool_.push_back(std::make_pair(pathArcs_[arcBase + j], -1));
+      roots_.push_back(Root{path, j, static_cast<int>(bannedPool_.size()) - 1});
+    }
     spurSearch(static_cast<int>(roots_.size()) - 1, budget_);
+    expandAt_ = j + 1;
   }
+  pendingPath_ = -1;
+  expandAt_ = -1;
 }
 
 bool SimplePathEnumerator::next(std::vector<int>& arcs, double& cost) {
@@ -282,15 +300,20 @@ bool SimplePathEnumerator::next(std::vector<int>& arcs, double& cost) {
   if (done_) return false;
   if (pendingPath_ >= 0) expand();
   for (;;) {
-    if (heap_.empty()) {
-      done_ = true;
-      return false;
+    if (!holding_) {
+      if (heap_.empty()) {
+        done_ = true;
+        return false;
+      }
+      std::pop_heap(heap_.begin(), heap_.end(), CandidateAfter());
+      held_ = heap_.back();
+      heap_.pop_back();
+      holding_ = true;
     }
-    std::pop_heap(heap_.begin(), heap_.end(), CandidateAfter());
-    const Candidate c = heap_.back();
-    heap_.pop_back();
+    const Candidate c = held_;
     if (c.spurCount >= 0) {
       takePath(c, arcs, cost);
+      holding_ = false;
       return true;
     }
     // A postponed candidate came first: its search runs now, to the end.
@@ -300,5 +323,6 @@ bool SimplePathEnumerator::next(std::vector<int>& arcs, double& cost) {
     covered_.clear();
     for (int j = 0; j <= r.length; ++j) redAdd(pathNodes_[nodeBase + j]);
     spurSearch(c.root, std::numeric_limits<int>::max());
+    holding_ = false;
   }
 }

@@ -75,7 +75,9 @@ class SimplePathEnumerator {
                        int searchBudget = 8);
 
   // The next cheapest simple path as arc indices in travel order, and its cost
-  // (its weights summed in travel order); false when no path is left.
+  // (its weights summed in travel order); false when no path is left. An
+  // exception from the interrupt hook (a poll) leaves the enumeration where a
+  // later call goes on from: no candidate is lost or made twice.
   bool next(std::vector<int>& arcs, double& cost);
 
  private:
@@ -138,6 +140,14 @@ class SimplePathEnumerator {
   long long made_ = 0;
   int pendingPath_ = -1;  // the path taken last, its candidates not made yet
   int pendingRoot_ = -1;
+  // How far the candidates of the pending path are made: -1 none; j the
+  // root at node index j of the path is next (the deviation root's search
+  // comes first, at its own length).
+  int expandAt_ = -1;
+  // A candidate taken from the heap whose path or search is not finished,
+  // when an interrupt came in between.
+  bool holding_ = false;
+  Candidate held_{};
 
   // The red nodes of the current root and the subtrees they cover.
   std::vector<unsigned> redMark_;

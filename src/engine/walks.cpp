@@ -111,26 +111,24 @@ bool WalkSearch::next(std::vector<int>& arcs, double& cost) {
   const int target = tree_.target;
   if (tree_.treeArc[start_] < 0 && start_ != target) return false;
   const double shortest = tree_.dist[start_];
+  // Every poll comes before the search changes: an interrupt (an exception
+  // from the hook) leaves it as it was, and the next call finds the same walk.
   if (emitted_ == 0) {
-    emitted_ = 1;
     appendTreePath(start_, target, arcs);
     cost = shortest;
+    emitted_ = 1;
     return true;
   }
   if (emitted_ == 1) {
     // The heaps are first needed for the second walk, so k = 1 builds none.
-    emitted_ = 2;
     GraphHeap* startRoot = heaps_.root(start_);
     if (startRoot)
       frontier_.push_back(EdgePath{startRoot, -1, nullptr, startRoot->arc->weight});
+    emitted_ = 2;
   }
   if (frontier_.empty()) return false;
   pollInterrupt(polls_);
   const EdgePath e = frontier_[0];
-  settled_.push_back(e);
-  EdgePath* s = &settled_.back();
-  heapPop(frontier_.data(), frontier_.data() + frontier_.size());
-  frontier_.pop_back();
 
   // The walk: its sidetracks in travel order, tree paths between them.
   steps_.clear();
@@ -147,6 +145,10 @@ bool WalkSearch::next(std::vector<int>& arcs, double& cost) {
   appendTreePath(u, target, arcs);
   cost = shortest + e.cost;
 
+  settled_.push_back(e);
+  EdgePath* s = &settled_.back();
+  heapPop(frontier_.data(), frontier_.data() + frontier_.size());
+  frontier_.pop_back();
   auto add = [&](GraphHeap* h, int position, double c) {
     frontier_.push_back(EdgePath{h, position, s, c});
     heapAdd(frontier_.data(), frontier_.data() + frontier_.size() - 1, frontier_.back());

@@ -13,6 +13,7 @@
 #include "r_interface/path_views.h"
 #include "r_interface/protect.h"
 #include "r_interface/query.h"
+#include "r_interface/query_internal.h"
 #include "r_interface/r_interface.h"
 
 namespace {
@@ -46,16 +47,6 @@ SEXP graphTag() {
   return tag;
 }
 
-// A graph and the queries that use it (R's thread only). R code that a
-// query runs (its progress function, an event handler, a finalizer) may
-// release the graph or query it again: a release while queries run frees
-// it when the last of them ends.
-struct GraphHold {
-  std::unique_ptr<QueryGraph> graph;
-  int queries = 0;
-  bool released = false;
-};
-
 void finalizeGraph(SEXP ptr) {
   GraphHold* hold = static_cast<GraphHold*>(R_ExternalPtrAddr(ptr));
   R_ClearExternalPtr(ptr);
@@ -65,20 +56,6 @@ void finalizeGraph(SEXP ptr) {
   else
     delete hold;
 }
-
-// A query's use of a graph, for as long as the query runs.
-class GraphUse {
- public:
-  explicit GraphUse(GraphHold* hold) : hold_(hold) { ++hold_->queries; }
-  ~GraphUse() {
-    if (--hold_->queries == 0 && hold_->released) delete hold_;
-  }
-  GraphUse(const GraphUse&) = delete;
-  GraphUse& operator=(const GraphUse&) = delete;
-
- private:
-  GraphHold* hold_;
-};
 
 // The graph of an external pointer made by kpaths_graph_new, or an R error.
 // The address is null after the pointer was saved and read back, or
@@ -223,7 +200,6 @@ extern "C" SEXP kpaths_graph_query(SEXP ptr, SEXP nodeNames, SEXP starts, SEXP t
   options.maxArcs = argDouble(maxArcs, "maxArcs");
   if (options.maxArcs < 0) Rf_errorcall(R_NilValue, "'maxArcs' must not be negative");
   options.simple = argInteger(simple, "simple") != 0;
-  options.resolve = true;
   const int threadCount = argInteger(threads, "threads");
   if (threadCount < 1) Rf_errorcall(R_NilValue, "'threads' must be at least 1");
   if (progress != R_NilValue && !Rf_isFunction(progress))
@@ -249,6 +225,7 @@ extern "C" SEXP kpaths_graph_query(SEXP ptr, SEXP nodeNames, SEXP starts, SEXP t
     std::unique_ptr<PathStore> store(new PathStore());
     store->pairs = std::move(pairs);
     store->starts = from;
+    store->settle(g->arcs());
     SEXP result = unwindProtect([&] { return pathViewsResult(store, nodeNames); });
     unprotect_all();
     return result;

@@ -7,6 +7,7 @@
 
 #include "graph/interrupt.h"
 #include "r_interface/query.h"
+#include "r_interface/query_internal.h"
 
 std::string getKey(NameMap nameMap, int index) {
   for (const auto& entry : nameMap)
@@ -180,8 +181,6 @@ std::string arcText(const ArcGraph& g, const char* const* names, int a) {
 
 }  // namespace
 
-namespace {
-
 // Walks whose costs the engine finds equal can differ in the sums of their
 // weights when rounding swallowed the difference (weights near the largest
 // double): within each run of equal engine costs, from path `first` on, the
@@ -205,8 +204,6 @@ void sortTiesBySum(PairPaths& out, std::size_t first, const std::vector<double>&
     i = j;
   }
 }
-
-}  // namespace
 
 void pairPaths(const ArcGraph& g, const PathTree& tree, SidetrackHeaps& heaps, int start,
                const QueryOptions& options, const char* const* names,

@@ -14,24 +14,7 @@
 #include "engine/simple_paths.h"
 #include "graph/interrupt.h"
 #include "r_interface/query.h"
-
-struct QueryGraph::Entry {
-  int target = -1;
-  // Held by the worker that builds or walks the tree and heaps below (the
-  // heaps grow as walks ask for them): queries that R code starts while
-  // another runs (a progress function, an event handler) share entries.
-  std::mutex use;
-  PathTree tree;
-  std::unique_ptr<SidetrackHeaps> heaps;  // made with the tree
-  std::vector<int> simpleTree;            // the tree's arcs among the simple arcs
-  std::size_t lastUse = 0;                // R's thread only
-  std::atomic<std::size_t> size{0};       // bytes(), as the last use left them
-
-  std::size_t bytes() const {
-    return tree.dist.size() * (sizeof(double) + sizeof(int)) + (heaps ? heaps->bytes() : 0) +
-           simpleTree.size() * sizeof(int);
-  }
-};
+#include "r_interface/query_internal.h"
 
 QueryGraph::QueryGraph(int numNodes, const int* from, const int* to, const double* weights,
                        int arcCount, int directed, std::size_t cacheBytes)
@@ -109,9 +92,9 @@ void QueryGraph::trim() {
   }
 }
 
-// The tree's arcs as indices of the simple arcs. A tree arc is never a
-// self-loop nor of infinite weight, so every one has its index there.
-static void mapTree(const PathTree& tree, const std::vector<int>& mainToSimple,
+// A tree arc is never a self-loop nor of infinite weight, so every one has
+// its index among the simple arcs.
+void mapTree(const PathTree& tree, const std::vector<int>& mainToSimple,
                     std::vector<int>& out) {
   out.resize(tree.treeArc.size());
   for (std::size_t v = 0; v < out.size(); ++v)

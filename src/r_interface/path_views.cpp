@@ -22,7 +22,9 @@ std::size_t liveBytes = 0;
 std::size_t collectAbove = std::size_t(256) << 20;
 
 std::size_t storeBytes(const PathStore& s) {
-  std::size_t bytes = sizeof(PathStore) + s.starts.capacity() * sizeof(int);
+  std::size_t bytes = sizeof(PathStore) + s.starts.capacity() * sizeof(int) +
+                      (s.head.capacity() + s.position.capacity()) * sizeof(int) +
+                      s.weight.capacity() * sizeof(double);
   for (const PairPaths& p : s.pairs)
     bytes += sizeof(PairPaths) + (p.arcs.capacity() + p.head.capacity() + p.position.capacity()) *
                                      sizeof(int) +
@@ -50,6 +52,7 @@ void finalizeStore(SEXP ptr) {
 bool made(SEXP x) { return R_altrep_data1(x) == R_NilValue; }
 
 struct Path {
+  const PathStore* store;
   const PairPaths* paths;
   std::size_t first;  // the path's first arc in paths
   R_xlen_t arcs;
@@ -64,11 +67,24 @@ Path pathOf(SEXP x) {
   const int* at = INTEGER(R_altrep_data2(x));
   const PairPaths& p = store->pairs[at[0]];
   const std::size_t first = p.start(static_cast<std::size_t>(at[1]));
-  return Path{&p, first, static_cast<R_xlen_t>(p.ends[at[1]] - first), store->starts[at[0]],
-              R_ExternalPtrProtected(ptr)};
+  return Path{store, &p, first, static_cast<R_xlen_t>(p.ends[at[1]] - first),
+              store->starts[at[0]], R_ExternalPtrProtected(ptr)};
 }
 
-int nodeAt(const Path& p, R_xlen_t j) { return j == 0 ? p.start : p.paths->head[p.first + j - 1]; }
+// Arc j of the path: its head, weight and signed input position.
+int headAt(const Path& p, R_xlen_t j) {
+  return p.store->compact ? p.store->head[p.paths->arcs[p.first + j]] : p.paths->head[p.first + j];
+}
+double weightAt(const Path& p, R_xlen_t j) {
+  return p.store->compact ? p.store->weight[p.paths->arcs[p.first + j]]
+                          : p.paths->weight[p.first + j];
+}
+int positionAt(const Path& p, R_xlen_t j) {
+  return p.store->compact ? p.store->position[p.paths->arcs[p.first + j]]
+                          : p.paths->position[p.first + j];
+}
+
+int nodeAt(const Path& p, R_xlen_t j) { return j == 0 ? p.start : headAt(p, j - 1); }
 
 R_xlen_t lengthOf(const Path& p, Kind kind) { return kind == kNodes ? p.arcs + 1 : p.arcs; }
 
@@ -96,7 +112,7 @@ SEXP stringAt(const Path& p, Kind kind, R_xlen_t j) {
 }
 
 int edgeAt(const Path& p, R_xlen_t j) {
-  const int position = p.paths->position[p.first + j];
+  const int position = positionAt(p, j);
   return position < 0 ? -position : position;
 }
 
@@ -115,7 +131,10 @@ SEXP vectorOf(SEXP x) {
       break;
     case kWeights:
       v = PROTECT(Rf_allocVector(REALSXP, n));
-      if (n > 0) std::memcpy(REAL(v), p.paths->weight.data() + p.first, n * sizeof(double));
+      if (!p.store->compact && n > 0)
+        std::memcpy(REAL(v), p.paths->weight.data() + p.first, n * sizeof(double));
+      else
+        for (R_xlen_t j = 0; j < n; ++j) REAL(v)[j] = weightAt(p, j);
       break;
     default:
       v = PROTECT(Rf_allocVector(INTSXP, n));
@@ -167,8 +186,7 @@ void setViewString(SEXP x, R_xlen_t i, SEXP value) {
 
 double viewWeight(SEXP x, R_xlen_t i) {
   if (made(x)) return REAL_ELT(R_altrep_data2(x), i);
-  const Path p = pathOf(x);
-  return p.paths->weight[p.first + i];
+  return weightAt(pathOf(x), i);
 }
 
 int viewEdge(SEXP x, R_xlen_t i) {
@@ -189,6 +207,23 @@ void setCommon(R_altrep_class_t c) {
 }
 
 }  // namespace
+
+void PathStore::settle(const ArcGraph& g) {
+  std::size_t arcs = 0;
+  for (const PairPaths& p : pairs) arcs += p.arcs.size();
+  const std::size_t m = static_cast<std::size_t>(g.arcCount());
+  // 4 bytes an arc and 16 an arc of the graph, against 16 an arc: compact
+  // from some 1.3 arcs of paths an arc of the graph on; a margin, since
+  // reading a compact path takes one step more.
+  compact = arcs / 2 > m;
+  if (compact) {
+    head = g.head;
+    weight = g.weight;
+    position = g.position;
+  } else {
+    for (PairPaths& p : pairs) p.resolve(g);
+  }
+}
 
 void collectDeadResults() {
   if (liveBytes <= collectAbove) return;

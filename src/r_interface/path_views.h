@@ -23,10 +23,21 @@ void registerPathViews(DllInfo* dll);
 // freed. Called before a query, with no C++ object alive.
 void collectDeadResults();
 
-// The paths found, with the 0-based start node of each pair.
+// The paths found, with the 0-based start node of each pair. A result of
+// many more arcs than its graph keeps its paths as arc indices (4 bytes an
+// arc) with a copy of the graph's heads, weights and input positions, read
+// when R reads a path; a smaller one keeps them resolved (16 bytes an arc)
+// and nothing of the graph.
 struct PathStore {
-  std::vector<PairPaths> pairs;  // resolved: heads, weights and positions
+  std::vector<PairPaths> pairs;  // resolved, or arc indices when compact
   std::vector<int> starts;
+  bool compact = false;
+  std::vector<int> head, position;  // by arc index, when compact
+  std::vector<double> weight;
+
+  // Resolves the paths of pairs, or keeps them compact, whichever holds
+  // less. O(arcs of the paths + arcs of g).
+  void settle(const ArcGraph& g);
 };
 
 // The result list: best.paths, path.weights, cost, nodes, edges, pair and

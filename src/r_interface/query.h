@@ -121,6 +121,8 @@ class QueryGraph {
   struct Entry;  // one end node's tree and heaps
 
  private:
+  friend class PairCursor;  // one pair's query, a chunk at a time
+
   std::shared_ptr<Entry> entryFor(int target);
   void trim();
   void prepareSimple();

@@ -43,6 +43,23 @@ SEXP kpaths_graph_query(SEXP ptr, SEXP nodeNames, SEXP starts, SEXP targets, SEX
                         SEXP maxCost, SEXP requireFinite, SEXP maxArcs, SEXP simple,
                         SEXP threads, SEXP progress);
 
+// A path iterator over the paths from start to target (1-based node
+// positions) of a graph object: mode 0 walks, 1 simple paths; paths
+// costlier than maxCost are never given. Returns an external pointer whose
+// finalizer frees the search; it keeps the graph's pointer alive.
+SEXP kpaths_iterator_new(SEXP graph, SEXP nodeNames, SEXP start, SEXP target, SEXP mode,
+                         SEXP maxCost);
+
+// The next n paths of an iterator, as kpaths_graph_query returns them,
+// ranks going on from the paths given before; fewer at the end, then none.
+// At most maxArcs arcs in all.
+SEXP kpaths_iterator_next(SEXP it, SEXP nodeNames, SEXP n, SEXP maxArcs);
+
+// c(state, given, exhausted): state 0 usable, 1 the search is gone (saved
+// and read back), 2 its graph is gone; the paths given so far; whether no
+// path is left (NA unless usable).
+SEXP kpaths_iterator_state(SEXP it);
+
 // The ends of arcs given as whole numbers (integer or double vectors, and
 // optional further node ids) numbered by first appearance over nodes, then
 // ends1, then ends2: list(distinct ids, from, to) with 1-based numbers, or

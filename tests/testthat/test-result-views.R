@@ -141,3 +141,23 @@ test_that("views are safe when the collector runs at every allocation", {
   expect_identical(got[[3]], list(3, 3, 4))
   expect_identical(got[[4]], list(c(3L, 4L), c(3L, 2L, 1L), c(5L, 1L)))
 })
+
+test_that("paths kept as arc indices read as resolved paths do", {
+  # Many walks on a small graph hold many more arcs than the graph: they stay
+  # arc indices. The same graph with unreachable arcs added after its own
+  # holds more arcs than the walks, so its result is resolved.
+  set.seed(3)
+  d <- data.frame(from = sample(8, 30, TRUE), to = sample(8, 30, TRUE), weight = sample(1:3, 30, TRUE))
+  padded <- rbind(d, data.frame(from = 100 + 1:5000, to = 101 + 1:5000, weight = 1))
+  for (directed in c(TRUE, FALSE)) {
+    small <- unclass(k_best_paths(d, 1, 2, k = 400, directed = directed))
+    large <- unclass(k_best_paths(padded, 1, 2, k = 400, directed = directed))
+    expect_gt(sum(lengths(small$edges)), 4 * nrow(d))
+    expect_lt(sum(lengths(large$edges)), nrow(padded))
+    for (f in c("best.paths", "path.weights", "nodes", "edges")) {
+      expect_identical(lapply(small[[f]], one_by_one_elements), lapply(large[[f]], c), info = f)
+      expect_identical(lapply(small[[f]], c), lapply(large[[f]], one_by_one_elements), info = f)
+    }
+    expect_identical(small$cost, large$cost)
+  }
+})

@@ -33,7 +33,8 @@ sound <- function(call, check, label) list(call = call, check = check, label = l
 arities <- c(bozghale = 9L, kpaths_state_graph = 4L,
              kpaths_digit_strings = 3L, kpaths_graph_new = 6L, kpaths_graph_query = 11L,
              kpaths_graph_release = 1L, kpaths_graph_alive = 1L, kpaths_number_ids = 3L,
-             kpaths_name_index = 1L, kpaths_name_find = 3L, kpaths_graph_matches = 6L)
+             kpaths_name_index = 1L, kpaths_name_find = 3L, kpaths_iterator_new = 6L,
+             kpaths_iterator_next = 4L, kpaths_iterator_state = 1L, kpaths_graph_matches = 6L)
 has <- function(routine) is.loaded(routine, PACKAGE = "kpaths")
 present <- names(arities)[vapply(names(arities), has, NA)]
 when <- function(routine, rows) if (has(routine)) rows else list()
@@ -188,6 +189,45 @@ names_rows <- when("kpaths_name_find", list(
   either(native("kpaths_name_find", list(c("a", "b"), name_index, 1))),
   either(native("kpaths_name_find", list(c("a", "b"), 1.5, "a"))),
   either(native("kpaths_name_find", list(1:2, name_index, "a")))))
+
+# Iterators: made on a graph, advanced with every argument wrong in turn;
+# read back, or on a graph released under them; pointers that are not ones.
+make_iterator <- quote(it <- .Call("kpaths_iterator_new", p, c("a", "b", "c"), 1L, 3L, 0L, Inf,
+                                   PACKAGE = "kpaths"))
+on_iterator <- function(...) on_graph(make_iterator, ...)
+iterator_next_with <- function(position, value) {
+  args <- list(quote(it), c("a", "b", "c"), 2, 1e8)
+  args[position] <- list(value)
+  on_iterator(native("kpaths_iterator_next", args))
+}
+it_rows <- when("kpaths_iterator_new", list(
+  bad(on_graph(native("kpaths_iterator_new", list(1, c("a", "b", "c"), 1L, 3L, 0L, Inf))),
+      "graph"),
+  bad(on_graph(native("kpaths_iterator_new", list(quote(p), "a", 1L, 3L, 0L, Inf))), "nodeNames"),
+  bad(on_graph(native("kpaths_iterator_new", list(quote(p), c("a", "b", "c"), 0L, 3L, 0L, Inf))),
+      "node positions"),
+  bad(on_graph(native("kpaths_iterator_new", list(quote(p), c("a", "b", "c"), 1L, NA, 0L, Inf))),
+      "NA"),
+  bad(on_graph(native("kpaths_iterator_new", list(quote(p), c("a", "b", "c"), 1L, 3L, 7L, Inf))),
+      "'mode'"),
+  bad(on_graph(native("kpaths_iterator_new", list(quote(p), c("a", "b", "c"), 1L, 3L, 0L, NULL))),
+      "maxCost"),
+  bad(iterator_next_with(1, quote(p)), "not an iterator"),
+  bad(iterator_next_with(1, dll_handle), "not an iterator"),
+  bad(iterator_next_with(2, NULL), "nodeNames"),
+  bad(iterator_next_with(3, NA), "'n'"),
+  bad(iterator_next_with(3, -2), "'n'"),
+  bad(iterator_next_with(3, "2"), "'n'"),
+  bad(iterator_next_with(4, -1), "maxArcs"),
+  bad(on_iterator(quote(it <- unserialize(serialize(it, NULL))),
+                  native("kpaths_iterator_next", list(quote(it), c("a", "b", "c"), 2, 1e8))),
+      "saved and read back"),
+  bad(on_iterator(quote(.Call("kpaths_graph_release", p, PACKAGE = "kpaths")),
+                  native("kpaths_iterator_next", list(quote(it), c("a", "b", "c"), 2, 1e8))),
+      "graph of this iterator is gone"),
+  bad(native("kpaths_iterator_state", list(1)), "not an iterator"),
+  either(on_iterator(quote(.Call("kpaths_graph_release", p, PACKAGE = "kpaths")),
+                     native("kpaths_iterator_state", list(quote(it)))))))
 
 sg_rows <- list(
   bad(with_arg("kpaths_state_graph", 1, NULL), "state"),
@@ -347,7 +387,7 @@ issue_rows <- list(
           PACKAGE = "kpaths")
   }), "kpaths.max_result_arcs"))
 
-rows <- c(arity_rows, bz_rows, gr_rows, ids_rows, names_rows, sg_rows, ds_rows, kb_rows,
+rows <- c(arity_rows, bz_rows, gr_rows, ids_rows, names_rows, it_rows, sg_rows, ds_rows, kb_rows,
           r_state_rows, issue_rows)
 codes <- vapply(rows, function(r) paste(deparse(r$call, width.cutoff = 500L), collapse = "\n"), "")
 

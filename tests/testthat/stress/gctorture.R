@@ -24,7 +24,14 @@ queries <- list(
                               length(labels), 0L, "1", "16", 20L, PACKAGE = "kpaths"),
   state_graph = function() .Call("kpaths_state_graph", "1111", 2L, c("1000", "1100", "1000"),
                                  c(4, 3, 1), PACKAGE = "kpaths"),
-  digit_strings = function() .Call("kpaths_digit_strings", 5L, 3L, 2L, PACKAGE = "kpaths"))
+  digit_strings = function() .Call("kpaths_digit_strings", 5L, 3L, 2L, PACKAGE = "kpaths"),
+  iterator = function() {
+    ptr <- .Call("kpaths_graph_new", g$nodes, g$from, g$to, g$weight, 0L, 64, PACKAGE = "kpaths")
+    it <- .Call("kpaths_iterator_new", ptr, g$nodes, 1L, 16L, 0L, Inf, PACKAGE = "kpaths")
+    first <- .Call("kpaths_iterator_next", it, g$nodes, 7, 1e8, PACKAGE = "kpaths")
+    list(first, .Call("kpaths_iterator_next", it, g$nodes, 43, 1e8, PACKAGE = "kpaths"),
+         .Call("kpaths_iterator_state", it, PACKAGE = "kpaths"))
+  })
 for (name in names(queries)) {
   plain <- queries[[name]]()
   under <- tortured(queries[[name]]())
@@ -40,6 +47,13 @@ res <- signed_arcs(tortured(queries$arc_query_bounded()), g)
 check("every walk within the bound on a directed grid",
       length(res$arcs) > 0 && all(res$cost <= 45) && walk_faults(res, g, 1e6L, directed = 1L) == "",
       paste(length(res$arcs), "paths;", walk_faults(res, g, 1e6L, directed = 1L)))
+res <- tortured(queries$iterator())
+whole <- queries$arc_query()
+check("an iterator's two chunks are the 50 walks of one query",
+      identical(c(res[[1]]$cost, res[[2]]$cost), whole$cost) &&
+        identical(c(lapply(res[[1]]$edges, c), lapply(res[[2]]$edges, c)),
+                  lapply(whole$edges, c)) && identical(res[[2]]$rank, 8:50),
+      paste(length(res[[1]]$cost), length(res[[2]]$cost)))
 res <- tortured(queries$bozghale())
 check("bozghale's labels and weights agree with the arc query",
       identical(vapply(res$path.weights, sum, 0), arc_query(g, 20L)$cost),

@@ -53,8 +53,8 @@ end <- settled()
 
 # Results read their paths from native memory, which R's collector does not
 # see: a loop of large results must not keep many dead ones alive. A result
-# here holds 4 million arcs, about 65 MB; dead ones are collected once those
-# alive pass 256 MB.
+# here holds 4 million arcs, as arc indices about 16 MB; dead ones are
+# collected once those alive pass 256 MB.
 grid <- grid_arcs(100)
 graph <- kpaths_graph(data.frame(from = grid$from, to = grid$to, weight = grid$weight),
                       directed = FALSE)
@@ -71,8 +71,30 @@ check("a loop of large results keeps few dead ones: peak below 256 MB + 3 result
       sprintf("%.0f MB a result, peak %.0f MB above the start", one_result, peak - before_results))
 rm(kept, graph)
 
+# Iterators made, advanced once and dropped: each search is freed with its
+# iterator, and the graph object they share stays as it was.
+small <- kpaths_graph(data.frame(from = g$from, to = g$to, weight = g$weight), directed = FALSE)
+iterate <- function(n) {
+  ok <- 0L
+  for (i in seq_len(n)) {
+    it <- path_iterator(small, "1", "25", simple = i %% 2 == 0)
+    ok <- ok + (length(next_paths(it, 5)) == 5)
+  }
+  ok
+}
+iterated_warmup <- iterate(1000L)
+before_iterators <- settled()
+iterated <- iterate(10000L)
+after_iterators <- settled()
+check("10,000 iterators made, advanced once and dropped: each gave its paths",
+      iterated_warmup == 1000L && iterated == 10000L, iterated)
+check("10,000 iterators: resident memory stays flat, less than 20 MB of growth",
+      after_iterators - before_iterators < 20,
+      sprintf("%.1f MB before, %.1f after", before_iterators, after_iterators))
+
 figures <- list(rss_mb_start = start, rss_mb_after_warmup = warm, rss_mb_after_run = end,
-                growth_mb = end - warm, seconds = seconds)
+                growth_mb = end - warm, seconds = seconds, rss_mb_before_iterators = before_iterators,
+                rss_mb_after_iterators = after_iterators)
 check("every call of the warm-up did what it should", wrong_warmup == 0, wrong_warmup)
 check("10,000 queries, 1,000 failing calls, 100 interrupts: each did what it should", wrong == 0,
       paste(wrong, "did not"))

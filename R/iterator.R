@@ -1,0 +1,176 @@
+#' Paths on demand: an iterator over the paths of one pair
+#'
+#' `path_iterator()` starts the search for the paths from `from` to `to`
+#' without choosing `k`; `next_paths()` gives the next `n` paths, cheapest
+#' first, as an ordinary [k_best_paths()] result whose `rank` goes on from
+#' the paths given before. Take paths until a condition holds (a cost bound
+#' relative to the best, a filter of your own, the next page of a table):
+#' no path is searched twice.
+#'
+#' The chunks together are exactly the paths of one call of [k_best_paths()]
+#' with `k` their total: the same paths in the same order, ties included,
+#' for walks and for simple paths. At the end `next_paths()` gives fewer
+#' paths than asked for, then empty results.
+#'
+#' The iterator keeps the state of the search (its frontier), not the paths
+#' it has given: a long iteration costs the memory of the search and of the
+#' chunk at hand. Walks keep some 100 bytes per path given; the simple-path
+#' search keeps the nodes of every path it found, since its later
+#' candidates start from them. The search is freed with the iterator.
+#'
+#' An interrupt (or an elapsed [setTimeLimit()]) leaves the iterator usable:
+#' the next call goes on where the interrupted one stopped, and the paths
+#' that the interrupted call had found come first; no path is given twice
+#' or left out. On a graph made by [kpaths_graph()] the iterator shares the
+#' graph's cache of trees and keeps the graph alive. The search is not
+#' saved with the iterator: one read back by [readRDS()] (or one whose graph
+#' is gone) gives an error of class `"kpaths_iterator_gone"`; make a new one.
+#'
+#' @inheritParams k_best_paths
+#' @param from,to The start and the end node: one node each (a name; for an
+#'   igraph graph also a vertex id).
+#' @param it An iterator made by `path_iterator()`.
+#' @param n The number of paths wanted from this call: a whole number, at
+#'   least 0. The option `kpaths.max_result_arcs` bounds the arcs of one
+#'   chunk, as it bounds a result of [k_best_paths()]; paths found beyond it
+#'   stay for a call that asks for fewer.
+#' @param x An iterator, for `print()`.
+#' @return `path_iterator()`: an object of class `"kpaths_iterator"`.
+#'   `next_paths()`: a `"kpaths"` result (see [k_best_paths()]) of at most
+#'   `n` paths, with `pair` 1 and `rank` counting on from the paths given
+#'   before. `print()` shows the pair, the kind of paths, how many were
+#'   given so far and whether the iterator is exhausted, and returns `x`
+#'   invisibly.
+#' @seealso [k_best_paths()], which gives the first `k` paths in one call.
+#' @export
+#' @examples
+#' roads <- data.frame(
+#'   from = c("home", "home", "mill", "bridge", "mill", "school"),
+#'   to = c("mill", "bridge", "school", "school", "bridge", "home"),
+#'   minutes = c(4, 7, 6, 2, 2, 9))
+#' it <- path_iterator(roads, "home", "school", weight = "minutes")
+#' next_paths(it, 2)
+#' next_paths(it)   # rank 3
+#' it
+#'
+#' # The first three walks within twice the best cost that avoid the arc
+#' # mill -> bridge (row 5): a filter of the user's own, in a repeat loop
+#' it <- path_iterator(roads, "home", "school", weight = "minutes")
+#' found <- list()
+#' best <- NA
+#' repeat {
+#'   chunk <- next_paths(it, 10)
+#'   if (length(chunk) == 0) break  # no walk left
+#'   if (is.na(best)) best <- chunk$cost[1]
+#'   ok <- chunk$cost <= 2 * best & !vapply(chunk$edges, function(e) 5 %in% e, NA)
+#'   found <- c(found, chunk$nodes[ok])
+#'   if (length(found) >= 3 || any(chunk$cost > 2 * best)) break
+#' }
+#' head(found, 3)
+#'
+#' # Simple paths on a graph object, which the iterator shares
+#' g <- kpaths_graph(roads, weight = "minutes", mode = "all")
+#' it <- path_iterator(g, "home", "school", simple = TRUE)
+#' next_paths(it, 3)
+path_iterator <- function(graph, from, to, ..., weight = "weight", weights = NULL,
+                          directed = TRUE, nodes = NULL, max_cost = Inf, simple = FALSE,
+                          mode = c("out", "in", "all")) {
+  call <- sys.call()
+  fail <- failing_in(call)
+  if (...length() > 0) {
+    given <- names(list(...))
+    given <- if (is.null(given)) rep("", ...length()) else given
+    given[given == ""] <- "(unnamed)"
+    fail("unknown arguments: ", paste(given, collapse = ", "))
+  }
+  if (!is.numeric(max_cost) || length(max_cost) != 1 || is.na(max_cost))
+    fail("'max_cost' must be a single number")
+  if (!is.logical(simple) || length(simple) != 1 || is.na(simple))
+    fail("'simple' must be TRUE or FALSE")
+  if (!is.logical(directed) || length(directed) != 1 || is.na(directed))
+    fail("'directed' must be TRUE or FALSE")
+  if (length(from) != 1) fail("'from' must be a single node: an iterator follows one pair")
+  if (length(to) != 1) fail("'to' must be a single node: an iterator follows one pair")
+
+  if (inherits(graph, "kpaths_graph")) {
+    given <- c(weight = !missing(weight), weights = !is.null(weights),
+               directed = !missing(directed), nodes = !is.null(nodes), mode = !missing(mode))
+    if (any(given))
+      fail("'", names(given)[given][1], "' is set when the graph is made: give it to kpaths_graph()")
+    g <- graph
+  } else {
+    # The iterator's own graph object, which it keeps for its searches.
+    g <- new_graph(read_graph(graph, weight, missing(weight), weights, directed, missing(directed),
+                              nodes, mode, missing(mode), fail), call)
+  }
+  ends <- pair_ends(from, to, g, fail, indexed = inherits(graph, "kpaths_graph"))
+  kind <- iterator_kind(simple)
+  ptr <- call_native(call, "kpaths_iterator_new", graph_pointer(g, call), g$nodes, ends$from,
+                     ends$to, kind$code, as.double(max_cost))
+  structure(list(ptr = ptr, graph = g, from = ends$from, to = ends$to, kind = kind$name,
+                 max_cost = max_cost),
+            class = "kpaths_iterator")
+}
+
+# What an iterator searches: its name for print() and its native code. A
+# further kind of path is a further entry here and in the native cursor.
+iterator_kind <- function(simple) {
+  if (simple) list(name = "simple paths", code = 1L) else list(name = "walks", code = 0L)
+}
+
+#' @rdname path_iterator
+#' @export
+next_paths <- function(it, n = 1) {
+  call <- sys.call()
+  fail <- failing_in(call)
+  if (!inherits(it, "kpaths_iterator"))
+    fail("'it' must be an iterator made by path_iterator(), not ", class(it)[1])
+  if (!is.numeric(n) || length(n) != 1 || is.na(n) || n < 0 || !is.finite(n) || n != round(n))
+    fail("'n' must be a whole number of at least 0")
+  iterator_usable(it, fail, call)
+  found <- call_native(call, "kpaths_iterator_next", it$ptr, it$graph$nodes, as.double(n),
+                       max_result_arcs(fail))
+  add_graph_views(paths_result(found, it$graph, it$from, it$to), it$graph)
+}
+
+# c(state, given, exhausted) of the native search; state 0: usable, 1: the
+# search is gone (read back), 2: the graph is gone.
+iterator_state <- function(it, call = sys.call(-1)) {
+  if (typeof(it$ptr) != "externalptr") return(c(1, NA, NA))
+  call_native(call, "kpaths_iterator_state", it$ptr)
+}
+
+iterator_usable <- function(it, fail, call) {
+  state <- iterator_state(it, call)[1]
+  if (state == 1)
+    fail("the search of this iterator is gone: it was saved and read back, and a search lives ",
+         "in its R session only; make a new one with path_iterator()",
+         .class = "kpaths_iterator_gone")
+  if (state == 2)
+    fail("the graph of this iterator is gone (released, or saved and read back); make a new ",
+         "iterator with path_iterator()", .class = "kpaths_iterator_gone")
+  invisible(TRUE)
+}
+
+#' @rdname path_iterator
+#' @export
+print.kpaths_iterator <- function(x, ...) {
+  g <- x$graph
+  bound <- if (is.finite(x$max_cost)) paste0(", cost at most ", format(x$max_cost)) else ""
+  cat(sprintf("<kpaths_iterator> %s from \"%s\" to \"%s\" (%s graph%s)\n", x$kind,
+              g$nodes[x$from], g$nodes[x$to], if (isTRUE(g$directed)) "directed" else "undirected",
+              bound))
+  state <- iterator_state(x, sys.call())
+  paths <- function(count) paste(format(count, big.mark = ",", scientific = FALSE),
+                                 if (count == 1) "path" else "paths")
+  if (state[1] == 1) {
+    cat("its search is gone (saved and read back): make a new one with path_iterator()\n")
+  } else if (state[1] == 2) {
+    cat(paths(state[2]), "given; its graph is gone: make a new one with path_iterator()\n")
+  } else if (state[3] == 1) {
+    cat(paths(state[2]), "given; exhausted\n")
+  } else {
+    cat(paths(state[2]), "given so far; not exhausted\n")
+  }
+  invisible(x)
+}

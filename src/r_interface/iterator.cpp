@@ -1,0 +1,203 @@
+// Path iterators: one pair's paths of a graph object, a chunk at a time.
+// The search lives behind an external pointer, freed by its finalizer; the
+// pointer's protected value is the graph's own pointer, so that the graph
+// lives as long as the iterator.
+#include <climits>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "graph/interrupt.h"
+#include "r_interface/args.h"
+#include "r_interface/boundary.h"
+#include "r_interface/pair_cursor.h"
+#include "r_interface/path_views.h"
+#include "r_interface/protect.h"
+#include "r_interface/query_internal.h"
+#include "r_interface/r_interface.h"
+
+namespace {
+
+struct PathIterator {
+  GraphHold* graph;  // the graph it searches, to tell when that is gone
+  int start;
+  std::unique_ptr<PairCursor> cursor;
+};
+
+SEXP iteratorTag() {
+  static SEXP tag = Rf_install("kpaths_iterator");
+  return tag;
+}
+
+SEXP graphTag() {
+  static SEXP tag = Rf_install("kpaths_graph");
+  return tag;
+}
+
+void finalizeIterator(SEXP ptr) {
+  // The cursor never touches the graph when it goes, which may be gone first.
+  delete static_cast<PathIterator*>(R_ExternalPtrAddr(ptr));
+  R_ClearExternalPtr(ptr);
+}
+
+enum State { kAlive = 0, kSearchGone = 1, kGraphGone = 2 };
+
+State stateOf(SEXP ptr) {
+  const PathIterator* it = static_cast<const PathIterator*>(R_ExternalPtrAddr(ptr));
+  if (!it) return kSearchGone;
+  SEXP graph = R_ExternalPtrProtected(ptr);
+  if (TYPEOF(graph) != EXTPTRSXP || R_ExternalPtrAddr(graph) != it->graph) return kGraphGone;
+  return kAlive;
+}
+
+void checkIteratorPointer(SEXP ptr) {
+  if (TYPEOF(ptr) != EXTPTRSXP || R_ExternalPtrTag(ptr) != iteratorTag())
+    Rf_errorcall(R_NilValue, "'it' is not an iterator made by path_iterator()");
+}
+
+// The iterator of a pointer, or an R error that says why it is gone.
+PathIterator* argIterator(SEXP ptr) {
+  checkIteratorPointer(ptr);
+  switch (stateOf(ptr)) {
+    case kSearchGone:
+      Rf_errorcall(R_NilValue,
+                   "the search of this iterator is gone (saved and read back): its state "
+                   "lives in this R session only; make a new one with path_iterator()");
+    case kGraphGone:
+      Rf_errorcall(R_NilValue, "the graph of this iterator is gone (released, or saved and "
+                               "read back); make a new iterator with path_iterator()");
+    default:
+      return static_cast<PathIterator*>(R_ExternalPtrAddr(ptr));
+  }
+}
+
+double argNumber(SEXP x, const char* name) {
+  if ((TYPEOF(x) != REALSXP && TYPEOF(x) != INTSXP) || XLENGTH(x) != 1)
+    Rf_errorcall(R_NilValue, "'%s' must be a single number", name);
+  const double v = Rf_asReal(x);
+  if (std::isnan(v)) Rf_errorcall(R_NilValue, "'%s' must not be NA", name);
+  return v;
+}
+
+// The message of e with the names of the nodes it marks, as for queries.
+std::string namedMessage(const std::exception& e, SEXP nodeNames) {
+  const std::vector<int> nodes = markedNodes(e.what());
+  if (nodes.empty()) throw;
+  std::vector<const char*> names(nodes.size());
+  unwindProtect([&] {
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      names[i] = Rf_translateCharUTF8(STRING_ELT(nodeNames, nodes[i]));
+    return R_NilValue;
+  });
+  return replaceMarks(e.what(), names);
+}
+
+}  // namespace
+
+extern "C" SEXP kpaths_iterator_new(SEXP graph, SEXP nodeNames, SEXP start, SEXP target,
+                                    SEXP mode, SEXP maxCost) {
+  resetQueryState();
+  if (TYPEOF(graph) != EXTPTRSXP || R_ExternalPtrTag(graph) != graphTag())
+    Rf_errorcall(R_NilValue, "'graph' is not a graph made by kpaths_graph()");
+  GraphHold* hold = static_cast<GraphHold*>(R_ExternalPtrAddr(graph));
+  if (!hold)
+    Rf_errorcall(R_NilValue, "the native graph is gone (saved and read back, or released)");
+  const int numNodes = hold->graph->arcs().numNodes;
+  if (TYPEOF(nodeNames) != STRSXP || XLENGTH(nodeNames) != numNodes)
+    Rf_errorcall(R_NilValue, "'nodeNames' must hold one name per node of the graph");
+  const int from = argInteger(start, "start"), to = argInteger(target, "target");
+  if (from == NA_INTEGER || from < 1 || from > numNodes || to == NA_INTEGER || to < 1 ||
+      to > numNodes)
+    Rf_errorcall(R_NilValue, "'start' and 'target' must be node positions");
+  const int kind = argInteger(mode, "mode");
+  if (kind != PairCursor::kWalks && kind != PairCursor::kSimple)
+    Rf_errorcall(R_NilValue, "'mode' must be 0 (walks) or 1 (simple paths)");
+  const double bound = argNumber(maxCost, "maxCost");
+
+  // The pointer exists, empty, before the search, as for graphs.
+  SEXP ptr = PROTECT(R_MakeExternalPtr(nullptr, iteratorTag(), graph));
+  R_RegisterCFinalizerEx(ptr, finalizeIterator, TRUE);
+  guardedCall([&]() -> SEXP {
+    GraphUse use(hold);
+    QueryGraph* g = hold->graph.get();
+    interruptHook = checkUserInterrupt;
+    std::unique_ptr<PathIterator> it(new PathIterator{hold, from - 1, nullptr});
+    it->cursor.reset(
+        new PairCursor(*g, from - 1, to - 1, static_cast<PairCursor::Mode>(kind), bound));
+    try {
+      // The tree now, so that a negative cycle is an error of the call
+      // that makes the iterator.
+      it->cursor->prepare(nullptr);
+    } catch (const std::exception& e) {
+      throw std::invalid_argument(namedMessage(e, nodeNames));
+    }
+    interruptHook = nullptr;
+    R_SetExternalPtrAddr(ptr, it.release());
+    return R_NilValue;
+  });
+  UNPROTECT(1);
+  return ptr;
+}
+
+extern "C" SEXP kpaths_iterator_next(SEXP ptr, SEXP nodeNames, SEXP n, SEXP maxArcs) {
+  resetQueryState();
+  PathIterator* it = argIterator(ptr);
+  if (TYPEOF(nodeNames) != STRSXP || XLENGTH(nodeNames) != it->graph->graph->arcs().numNodes)
+    Rf_errorcall(R_NilValue, "'nodeNames' must hold one name per node of the graph");
+  const double count = argNumber(n, "n");
+  if (!(count >= 0) || count != std::floor(count))
+    Rf_errorcall(R_NilValue, "'n' must be a whole number of at least 0");
+  // A result holds at most INT_MAX paths; maxArcs bounds it long before.
+  const long long wanted = count > 2147483647.0 ? 2147483647LL : static_cast<long long>(count);
+  const double limit = argNumber(maxArcs, "maxArcs");
+  if (limit < 0) Rf_errorcall(R_NilValue, "'maxArcs' must not be negative");
+  collectDeadResults();
+
+  return guardedCall([&]() -> SEXP {
+    GraphUse use(it->graph);
+    const QueryGraph& graph = *it->graph->graph;
+    PairCursor& cursor = *it->cursor;
+    const long long before = cursor.given();
+    interruptHook = checkUserInterrupt;
+    try {
+      cursor.fill(wanted, limit, nullptr);
+    } catch (const std::exception& e) {
+      throw std::invalid_argument(namedMessage(e, nodeNames));
+    }
+    interruptHook = nullptr;
+    std::unique_ptr<PathStore> store(new PathStore());
+    store->pairs.resize(1);
+    store->starts.push_back(it->start);
+    cursor.take(wanted, store->pairs[0]);
+    const long long taken = static_cast<long long>(store->pairs[0].cost.size());
+    store->settle(graph.arcs());
+    SEXP result = unwindProtect([&] {
+      SEXP r = pathViewsResult(store, nodeNames);
+      int* rank = INTEGER(VECTOR_ELT(r, 6));
+      for (R_xlen_t i = 0; i < XLENGTH(VECTOR_ELT(r, 6)); ++i) {
+        const long long at = before + rank[i];
+        rank[i] = at <= 2147483647LL ? static_cast<int>(at) : NA_INTEGER;
+      }
+      return r;
+    });
+    // The paths are given only once their result exists: an interrupt while
+    // it was made leaves them for the next call.
+    cursor.drop(taken);
+    unprotect_all();
+    return result;
+  });
+}
+
+extern "C" SEXP kpaths_iterator_state(SEXP ptr) {
+  checkIteratorPointer(ptr);
+  SEXP out = PROTECT(Rf_allocVector(REALSXP, 3));
+  const State state = stateOf(ptr);
+  const PathIterator* it = static_cast<const PathIterator*>(R_ExternalPtrAddr(ptr));
+  REAL(out)[0] = state;
+  REAL(out)[1] = it ? static_cast<double>(it->cursor->given()) : NA_REAL;
+  REAL(out)[2] = it && state == kAlive ? (it->cursor->exhausted() ? 1 : 0) : NA_REAL;
+  UNPROTECT(1);
+  return out;
+}

@@ -1,0 +1,156 @@
+#include "r_interface/pair_cursor.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "graph/interrupt.h"
+
+#include "r_interface/query_internal.h"
+
+PairCursor::PairCursor(QueryGraph& graph, int start, int target, Mode mode, double maxCost)
+    : graph_(graph),
+      start_(start),
+      target_(target),
+      mode_(mode),
+      // Paths of infinite cost are never given, as in pairPaths.
+      bound_(maxCost < DBL_MAX ? maxCost : DBL_MAX) {}
+
+PairCursor::~PairCursor() = default;
+
+void PairCursor::prepare(const char* const* names) {
+  if (walks_ || simple_) return;
+  QueryGraph& g = graph_;
+  if (mode_ == kSimple) g.prepareSimple();
+  // As in answer(): where the walks of the pair are simple paths, the walk
+  // engine gives them, in its order.
+  simpleSearch_ = mode_ == kSimple && !g.walksAreSimple(start_, target_);
+  // With negative weights a tree holds only the nodes its start reaches, so
+  // it is the cursor's own.
+  if (!entry_) entry_ = g.negative_ ? std::make_shared<QueryGraph::Entry>() : g.entryFor(target_);
+  QueryGraph::Entry& e = *entry_;
+  // The entry may be in use by a query's worker (this call may come from R
+  // code run while a query waits), and R code may run here (the interrupt
+  // hook) and start such a query: so the entry is locked only for moments
+  // without R code, and the tree is built outside the lock. Once an entry
+  // has its heaps, its tree and simple tree never change; the heaps grow as
+  // walks ask for them, so the cursor walks heaps of its own, the same ones.
+  auto lockEntry = [&] {
+    std::unique_lock<std::mutex> lock(e.use, std::defer_lock);
+    while (!lock.try_lock()) {
+      callInterruptHook();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return lock;
+  };
+  bool built;
+  {
+    auto lock = lockEntry();
+    built = e.heaps != nullptr;
+  }
+  if (!built) {
+    PathTree tree;
+    pairTree(g.g_, start_, target_, names, tree);
+    auto lock = lockEntry();
+    if (!e.heaps) {
+      e.tree = std::move(tree);
+      e.heaps.reset(new SidetrackHeaps(g.g_, e.tree));
+      e.size.store(e.bytes());
+    }
+  }
+  if (simpleSearch_) {
+    {
+      auto lock = lockEntry();
+      if (e.simpleTree.empty()) mapTree(e.tree, g.mainToSimple_, e.simpleTree);
+      e.size.store(e.bytes());
+    }
+    const ArcGraph& s = *g.simple_;
+    simple_.reset(new SimplePathEnumerator(
+        ArcArrays{s.numNodes, s.first.data(), s.head.data(), s.weight.data()}, e.tree.dist.data(),
+        e.simpleTree.data(), start_, target_, bound_));
+  } else {
+    heaps_.reset(new SidetrackHeaps(g.g_, e.tree));
+    walks_.reset(new WalkSearch(g.g_, e.tree, *heaps_, start_));
+  }
+  if (!g.negative_) g.trim();
+}
+
+// The next path into held_, with the checks of pairPaths and
+// simplePairPaths: the first path beyond the bound, by the engine's sum or
+// by the travel-order sum, ends the search.
+bool PairCursor::findOne() {
+  double engineCost = 0;
+  if (simple_) {
+    if (!simple_->next(arcs_, engineCost) || !(engineCost <= bound_)) return false;
+    const double cost = pathCost(*graph_.simple_, arcs_);
+    if (!(cost <= bound_)) return false;
+    for (int& b : arcs_) b = graph_.simpleToMain_[b];
+    held_.append(arcs_.data(), arcs_.size(), cost);
+  } else {
+    if (!walks_->next(arcs_, engineCost) || !(engineCost <= bound_)) return false;
+    const double cost = pathCost(graph_.g_, arcs_);
+    if (!(cost <= bound_)) return false;
+    held_.append(arcs_.data(), arcs_.size(), cost);
+  }
+  heldEngine_.push_back(engineCost);
+  heldArcs_ += static_cast<long long>(arcs_.size());
+  return true;
+}
+
+void PairCursor::fill(long long n, double maxArcs, const char* const* names) {
+  if (n <= 0) return;
+  prepare(names);
+  while (!exhausted_ && static_cast<long long>(held_.cost.size()) < n) {
+    if (!findOne()) {
+      exhausted_ = true;
+      break;
+    }
+    if (static_cast<double>(heldArcs_) > maxArcs) throw ResultSizeError(maxArcs);
+  }
+  const std::size_t count = std::min(static_cast<std::size_t>(n), held_.cost.size());
+  if (count > 0 && static_cast<double>(held_.ends[count - 1]) > maxArcs)
+    throw ResultSizeError(maxArcs);
+}
+
+void PairCursor::take(long long n, PairPaths& out) const {
+  const std::size_t count =
+      n > 0 ? std::min(static_cast<std::size_t>(n), held_.cost.size()) : 0;
+  if (count == 0) return;
+  const std::size_t first = out.cost.size();
+  const std::size_t arcCount = held_.ends[count - 1];
+  out.arcs.reserve(out.arcs.size() + arcCount);
+  for (std::size_t i = 0; i < count; ++i)
+    out.append(held_.arcs.data() + held_.start(i), held_.ends[i] - held_.start(i), held_.cost[i]);
+  // Walks only: simple paths come in the order of their search.
+  if (walks_)
+    sortTiesBySum(out, first,
+                  std::vector<double>(heldEngine_.begin(), heldEngine_.begin() + count));
+}
+
+void PairCursor::drop(long long n) {
+  const std::size_t count =
+      n > 0 ? std::min(static_cast<std::size_t>(n), held_.cost.size()) : 0;
+  if (count == 0) return;
+  const std::size_t arcCount = held_.ends[count - 1];
+  if (count == held_.cost.size()) {
+    // The usual case: a chunk takes all it found; the memory goes with it.
+    held_ = PairPaths();
+    std::vector<double>().swap(heldEngine_);
+  } else {
+    held_.arcs.erase(held_.arcs.begin(), held_.arcs.begin() + arcCount);
+    held_.ends.erase(held_.ends.begin(), held_.ends.begin() + count);
+    for (std::size_t& end : held_.ends) end -= arcCount;
+    held_.cost.erase(held_.cost.begin(), held_.cost.begin() + count);
+    heldEngine_.erase(heldEngine_.begin(), heldEngine_.begin() + count);
+  }
+  heldArcs_ -= static_cast<long long>(arcCount);
+  given_ += static_cast<long long>(count);
+}
+
+void PairCursor::next(long long n, double maxArcs, const char* const* names, PairPaths& out) {
+  fill(n, maxArcs, names);
+  take(n, out);
+  drop(n);
+}

@@ -1,0 +1,206 @@
+# Path iterators: chunks against one call of k_best_paths(), interrupts,
+# iterators read back or without their graph, and the collector at every
+# allocation.
+
+# Every field of a result, as plain R values.
+plain <- function(r) {
+  u <- unclass(r)
+  list(labels = lapply(u$best.paths, c), weights = lapply(u$path.weights, c), cost = u$cost,
+       nodes = lapply(u$nodes, c), edges = lapply(u$edges, c), pair = u$pair, rank = u$rank)
+}
+
+# What tells the paths of a result apart: from its start, the input
+# positions of its arcs; and their costs and ranks.
+key <- function(r) {
+  u <- unclass(r)
+  list(cost = u$cost, edges = lapply(u$edges, c), rank = u$rank)
+}
+
+# The fields of the results in parts joined, as one result has them.
+joined <- function(parts) {
+  out <- lapply(names(parts[[1]]), function(f) do.call(c, lapply(parts, `[[`, f)))
+  names(out) <- names(parts[[1]])
+  out
+}
+
+# The chunks of n paths of an iterator until total paths or the end.
+chunked <- function(it, n, total) {
+  parts <- list()
+  given <- 0
+  repeat {
+    chunk <- next_paths(it, min(n, total - given))
+    parts[[length(parts) + 1]] <- plain(chunk)
+    given <- given + length(chunk)
+    if (length(chunk) == 0 || given >= total) break
+  }
+  joined(parts)
+}
+
+# Small whole weights: many paths tie; parallel arcs and self-loops.
+random_net <- function(seed, n, m) {
+  set.seed(seed)
+  d <- data.frame(from = sample(n, m, TRUE), to = sample(n, m, TRUE),
+                  weight = sample(0:2, m, TRUE))
+  rbind(d, d[sample(m, m %/% 8), ])
+}
+
+test_that("the chunks together are one call of k_best_paths() with k their total", {
+  cases <- expand.grid(seed = 1:3, simple = c(FALSE, TRUE), directed = c(TRUE, FALSE),
+                       chunk = c(1, 7, 1000))
+  long <- 0
+  for (i in seq_len(nrow(cases))) {
+    cs <- cases[i, ]
+    total <- if (cs$chunk == 1000) 2500 else 300
+    net <- random_net(cs$seed, 9 + cs$seed, 25 + 5 * cs$seed)
+    whole <- plain(k_best_paths(net, 1, 5, k = total, simple = cs$simple,
+                                directed = cs$directed))
+    it <- path_iterator(net, 1, 5, simple = cs$simple, directed = cs$directed)
+    got <- chunked(it, cs$chunk, total)
+    expect_identical(got, whole, info = paste(names(cs), cs, collapse = " "))
+    long <- long + (length(whole$cost) >= 100)
+  }
+  expect_gt(long, 15)  # most cases reach far beyond the first paths
+})
+
+test_that("graph objects, igraph graphs, mode and max_cost iterate as they query", {
+  net <- random_net(9, 14, 60)
+  g <- kpaths_graph(net, mode = "in")
+  k_best_paths(g, 2, 7, k = 5)  # the cache holds the end node's tree already
+  expect_identical(chunked(path_iterator(g, 2, 7), 7, 300),
+                   plain(k_best_paths(g, 2, 7, k = 300)))
+  expect_identical(chunked(path_iterator(g, 2, 7, simple = TRUE, max_cost = 6), 7, 300),
+                   plain(k_best_paths(g, 2, 7, k = 300, simple = TRUE, max_cost = 6)))
+  skip_if_not_installed("igraph")
+  ig <- igraph::graph_from_data_frame(net, directed = FALSE)
+  it <- path_iterator(ig, "2", "7")
+  first <- next_paths(it, 3)
+  second <- next_paths(it, 4)
+  whole <- k_best_paths(ig, "2", "7", k = 7)
+  expect_identical(c(lapply(first$epaths, as.integer), lapply(second$epaths, as.integer)),
+                   lapply(whole$epaths, as.integer))
+  expect_identical(second$rank, 4:7)
+})
+
+test_that("an iterator gives fewer paths at the end, then empty results, and says so", {
+  roads <- data.frame(from = c("a", "a", "b", "c", "b"), to = c("b", "c", "c", "d", "d"),
+                      weight = c(1, 4, 2, 1, 5))
+  it <- path_iterator(roads, "a", "d")
+  expect_output(print(it), "walks from \"a\" to \"d\" \\(directed graph\\)\n0 paths given so far; not exhausted")
+  expect_identical(next_paths(it, 2)$cost, c(4, 5))
+  expect_output(print(it), "2 paths given so far; not exhausted")
+  last <- next_paths(it, 5)
+  expect_identical(last$cost, 6)
+  expect_identical(last$rank, 3L)
+  expect_output(print(it), "3 paths given; exhausted")
+  empty <- next_paths(it, 5)
+  expect_s3_class(empty, "kpaths")
+  expect_length(empty, 0)
+  expect_length(next_paths(it, 0), 0)
+  it <- path_iterator(roads, "a", "d", simple = TRUE, max_cost = 5)
+  expect_output(print(it), "simple paths from \"a\" to \"d\" \\(directed graph, cost at most 5\\)")
+})
+
+test_that("arguments are checked, with classed errors", {
+  roads <- data.frame(from = c("a", "b"), to = c("b", "c"), weight = c(1, -3))
+  it <- path_iterator(roads, "a", "c")
+  for (n in list(-1, 1.5, NA, "2", c(1, 2), Inf))
+    expect_error(next_paths(it, n), class = "kpaths_bad_argument")
+  expect_error(next_paths(list(), 1), class = "kpaths_bad_argument")
+  forged <- structure(list(ptr = kpaths_graph(roads)$native$ptr), class = "kpaths_iterator")
+  expect_error(next_paths(forged, 1), "not an iterator", class = "kpaths_bad_argument")
+  expect_error(path_iterator(roads, c("a", "b"), "c"), "one pair", class = "kpaths_bad_argument")
+  expect_error(path_iterator(roads, "a", "x"), class = "kpaths_unknown_node")
+  expect_error(path_iterator(roads, "a", "c", k = 3), "unknown arguments: k")
+  expect_error(path_iterator(kpaths_graph(roads), "a", "c", weight = "w"), "kpaths_graph")
+  cycle <- data.frame(from = c("a", "b", "b"), to = c("b", "a", "c"), weight = c(1, -3, 1))
+  expect_error(path_iterator(cycle, "a", "c"), "\"b~a\"", class = "kpaths_negative_cycle")
+  withr_limit <- options(kpaths.max_result_arcs = 2)
+  on.exit(options(withr_limit))
+  big <- path_iterator(data.frame(from = 1:3, to = 2:4, weight = 1), 1, 4)
+  expect_error(next_paths(big, 1), class = "kpaths_too_large")
+  options(kpaths.max_result_arcs = 1e8)
+  expect_identical(next_paths(big, 1)$nodes[[1]], c("1", "2", "3", "4"))
+})
+
+grid_net <- function(side) {
+  id <- function(r, c) (r - 1) * side + c
+  across <- expand.grid(r = 1:side, c = 1:(side - 1))
+  down <- expand.grid(r = 1:(side - 1), c = 1:side)
+  set.seed(side)
+  d <- data.frame(from = c(id(across$r, across$c), id(down$r, down$c)),
+                  to = c(id(across$r, across$c + 1), id(down$r + 1, down$c)))
+  d$weight <- sample(1:2, nrow(d), TRUE)
+  d
+}
+
+test_that("an interrupt in the middle of a chunk loses and repeats no path", {
+  # A time limit stands in for Ctrl-C; where it strikes differs from run to
+  # run, and whatever it hits, the chunks must be the one call's paths.
+  net <- grid_net(40)
+  interrupts <- c(walks = 0, simple = 0)
+  for (simple in c(FALSE, TRUE)) {
+    total <- if (simple) 30000 else 100000
+    whole <- key(k_best_paths(net, 1, 1600, k = total, directed = FALSE, simple = simple))
+    it <- path_iterator(net, 1, 1600, directed = FALSE, simple = simple)
+    parts <- list()
+    given <- 0
+    limit <- 0.002
+    while (given < total) {
+      chunk <- tryCatch({
+        setTimeLimit(elapsed = limit, transient = TRUE)
+        next_paths(it, min(total - given, 20000))
+      }, error = function(e) {
+        setTimeLimit()
+        expect_match(conditionMessage(e), "time limit")
+        NULL
+      }, finally = setTimeLimit())
+      if (is.null(chunk)) {
+        interrupts[1 + simple] <- interrupts[1 + simple] + 1
+        limit <- limit * 1.2  # a slower machine still gets through
+        next
+      }
+      expect_identical(chunk$rank[1], as.integer(given + 1))
+      given <- given + length(chunk)
+      parts[[length(parts) + 1]] <- key(chunk)
+    }
+    expect_identical(joined(parts), whole)
+  }
+  if (any(interrupts == 0)) skip(paste("no chunk was interrupted on this machine:",
+                                       paste(names(interrupts), interrupts, collapse = ", ")))
+})
+
+test_that("an iterator read back, or whose graph is gone, gives a classed error", {
+  net <- grid_net(5)
+  g <- kpaths_graph(net, directed = FALSE)
+  it <- path_iterator(g, 1, 5)
+  first <- next_paths(it, 2)
+  file <- tempfile(fileext = ".rds")
+  saveRDS(it, file)
+  back <- readRDS(file)
+  expect_error(next_paths(back, 1), "saved and read back", class = "kpaths_iterator_gone")
+  expect_output(print(back), "its search is gone")
+  # The original goes on, also once the user's graph object is dropped.
+  rm(g)
+  gc()
+  expect_identical(plain(next_paths(it, 3))$rank, 3:5)
+  # A graph released under the iterator is gone for it.
+  kpaths:::release_graph(it$graph)
+  expect_error(next_paths(it, 1), "graph of this iterator is gone", class = "kpaths_iterator_gone")
+  expect_output(print(it), "5 paths given; its graph is gone")
+  # The graph object itself rebuilds its native graph; a new iterator works.
+  expect_identical(next_paths(path_iterator(it$graph, 1, 5), 5)$cost,
+                   k_best_paths(net, 1, 5, k = 5, directed = FALSE)$cost)
+})
+
+test_that("iterators are safe when the collector runs at every allocation", {
+  d <- data.frame(from = c(1, 2, 3, 1, 2, 3), to = c(2, 3, 4, 3, 4, 1),
+                  weight = c(1, 1, 1, 2, 3, 1))
+  whole <- plain(k_best_paths(d, 1, 4, k = 6))
+  g <- kpaths_graph(d)
+  gctorture(TRUE)
+  it <- path_iterator(g, 1, 4)
+  a <- plain(next_paths(it, 2))
+  b <- plain(next_paths(it, 4))
+  gctorture(FALSE)
+  expect_identical(joined(list(a, b)), whole)
+})
