@@ -103,9 +103,12 @@ path_iterator <- function(graph, from, to, ..., weight = "weight", weights = NUL
     g <- new_graph(read_graph(graph, weight, missing(weight), weights, directed, missing(directed),
                               nodes, mode, missing(mode), fail), call)
   }
-  ends <- pair_ends(from, to, g, fail, indexed = inherits(graph, "kpaths_graph"))
+  # A changed copy of a graph object gets a native graph of its own, which
+  # the iterator keeps alive.
+  native <- native_graph(g, call)
+  ends <- pair_ends(from, to, g, fail, indexed = inherits(graph, "kpaths_graph") && native$shared)
   kind <- iterator_kind(simple)
-  ptr <- call_native(call, "kpaths_iterator_new", graph_pointer(g, call), g$nodes, ends$from,
+  ptr <- call_native(call, "kpaths_iterator_new", native$ptr, g$nodes, ends$from,
                      ends$to, kind$code, as.double(max_cost))
   structure(list(ptr = ptr, graph = g, from = ends$from, to = ends$to, kind = kind$name,
                  max_cost = max_cost),

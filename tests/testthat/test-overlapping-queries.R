@@ -105,3 +105,21 @@ test_that("queries made by an event handler while a threaded query runs give rig
   expect_gt(length(inner), 0)  # the query lasts far longer than 5 ms
   for (x in inner) expect_identical(unclass(x)$edges, want)
 })
+
+test_that("a path iterator read while a threaded query on its graph runs gives right paths", {
+  case <- overlap_case(seed = 5, pairs = 4000)
+  g <- kpaths_graph(case$d, directed = FALSE)
+  # the end node of many of the query's pairs
+  it <- path_iterator(g, case$from[1], case$to[1])
+  chunks <- list()
+  found <- query_with_progress(g, case$from, case$to, 20, 4, function(done, total) {
+    if (done < total && length(chunks) < 10) chunks[[length(chunks) + 1]] <<- next_paths(it, 7)
+  })
+  expect_gt(length(chunks), 0)
+  fresh <- kpaths_graph(case$d, directed = FALSE)
+  want <- k_best_paths(fresh, case$from, case$to, k = 20)
+  expect_identical(found$edges, unclass(want)$edges)
+  all <- k_best_paths(fresh, case$from[1], case$to[1], k = 7 * length(chunks))
+  expect_identical(unlist(lapply(chunks, function(x) x$cost)), all$cost)
+  expect_identical(do.call(c, lapply(chunks, function(x) unclass(x)$edges)), unclass(all)$edges)
+})
