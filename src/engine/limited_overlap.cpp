@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <functional>
 #include <queue>
 #include <utility>
@@ -13,6 +14,7 @@ namespace {
 
 const double kInf = std::numeric_limits<double>::infinity();
 const int kLagrangeSteps = 24;
+const double kSingleMultiplier = 1;
 
 typedef std::pair<double, int> Entry;
 typedef std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> MinQueue;
@@ -98,32 +100,61 @@ double LimitedOverlapSearch::relaxedDistances(const std::vector<double>& lambda,
   inside_.resize(n);
   for (int v = 0; v < n; ++v)
     inside_[v] = fromStart_[v] < kInf && dist_[v] < kInf && fromStart_[v] + dist_[v] <= bound;
-  relaxedDist_.assign(n, kInf);
-  relaxedTree_.assign(n, -1);
-  if (!inside_[target_]) return kInf;
+  reverseDistances(relaxedWeight_, relaxedDist_, &relaxedTree_);
+  return relaxedDist_[start_];
+}
+
+// Distances to the target among the nodes of the ellipse, by arcWeight.
+void LimitedOverlapSearch::reverseDistances(const std::vector<double>& arcWeight,
+                                            std::vector<double>& out, std::vector<int>* tree) {
+  const int n = g_.numNodes;
+  out.assign(n, kInf);
+  if (tree) tree->assign(n, -1);
+  if (!inside_[target_]) return;
   MinQueue open;
-  relaxedDist_[target_] = 0;
+  out[target_] = 0;
   open.push(Entry(0, target_));
   unsigned polls = 0;
   while (!open.empty()) {
     const Entry top = open.top();
     open.pop();
     const int u = top.second;
-    if (top.first > relaxedDist_[u]) continue;
+    if (top.first > out[u]) continue;
     for (int s = g_.revFirst[u]; s < g_.revFirst[u + 1]; ++s) {
       pollInterrupt(polls);
       const int t = g_.revTail[s];
       if (!inside_[t]) continue;
       const int a = g_.revArc[s];
-      const double d = top.first + relaxedWeight_[a];
-      if (d < relaxedDist_[t]) {
-        relaxedDist_[t] = d;
-        relaxedTree_[t] = a;
+      const double d = top.first + arcWeight[a];
+      if (d < out[t]) {
+        out[t] = d;
+        if (tree) (*tree)[t] = a;
         open.push(Entry(d, t));
       }
     }
   }
-  return relaxedDist_[start_];
+}
+
+// Per chosen path j, inside the ellipse: the least overlap with j still to
+// come, and the distances with j's arcs weighed double, a bound of its own.
+void LimitedOverlapSearch::singleBounds() {
+  const std::size_t dims = chosen_.size();
+  const int m = g_.arcCount();
+  toCome_.resize(dims);
+  single_.resize(dims);
+  std::vector<double> w0(m), w1(m);
+  for (std::size_t j = 0; j < dims; ++j) {
+    std::fill(w0.begin(), w0.end(), 0.0);
+    for (int a = 0; a < m; ++a) w1[a] = g_.weight[a];
+    for (int a = 0; a < m; ++a)
+      for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i)
+        if (onList_[i] == static_cast<int>(j)) {
+          w0[a] = amount(static_cast<int>(j), a);
+          w1[a] += kSingleMultiplier * w0[a];
+        }
+    reverseDistances(w0, toCome_[j], nullptr);
+    reverseDistances(w1, single_[j], nullptr);
+  }
 }
 
 bool LimitedOverlapSearch::treePathOf(std::vector<int>& arcs) const {
@@ -142,7 +173,7 @@ bool LimitedOverlapSearch::treePathOf(std::vector<int>& arcs) const {
 // the best multipliers in place.
 void LimitedOverlapSearch::lagrange(double& upper, double limit) {
   const std::size_t dims = chosen_.size();
-  while (lambda_.size() < dims) lambda_.push_back(unit_[lambda_.size()] ? 0.0 : 0.5);
+  while (lambda_.size() < dims) lambda_.push_back(0.0);
   std::vector<double> best = lambda_;
   double bestValue = -kInf;
   double mu = 1.5;
@@ -150,11 +181,32 @@ void LimitedOverlapSearch::lagrange(double& upper, double limit) {
   std::vector<int> path;
   std::vector<double> over(dims);
   OverlapPathStats& st = stats_.back();
+  // First an upper bound: the shortest paths under uniform penalties of
+  // the chosen paths' arcs, the largest first; the first that qualifies.
+  for (double penalty : {64.0, 8.0, 2.0}) {
+    std::vector<double> uniform(dims);
+    for (std::size_t j = 0; j < dims; ++j) uniform[j] = unit_[j] ? 0.0 : penalty;
+    if (!(relaxedDistances(uniform, std::min(upper, limit)) < kInf)) break;
+    ++st.lagrangeSteps;
+    if (!treePathOf(path)) break;
+    double cost = 0;
+    std::fill(over.begin(), over.end(), 0.0);
+    for (int a : path) {
+      cost += g_.weight[a];
+      for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i)
+        over[onList_[i]] += amount(onList_[i], a);
+    }
+    bool qualifies = cost <= limit;
+    for (std::size_t j = 0; j < dims; ++j) qualifies = qualifies && over[j] <= budget_[j];
+    if (qualifies && cost < upper) upper = cost;
+    if (!qualifies) break;
+  }
   for (int step = 0; step < kLagrangeSteps; ++step) {
     const double relaxedStart = relaxedDistances(lambda_, std::min(upper, limit));
     ++st.lagrangeSteps;
     if (!(relaxedStart < kInf)) break;  // nothing within the bound
     const double value = relaxedStart - sumLambdaBudget_;
+    if (std::getenv("LODEBUG")) fprintf(stderr, "step %d value %.3f upper %.3f mu %.3f\n", step, value, upper, mu);
     if (value > bestValue) {
       bestValue = value;
       best = lambda_;
@@ -192,6 +244,7 @@ void LimitedOverlapSearch::lagrange(double& upper, double limit) {
   st.lowerBound = bestValue;
   relaxedDistances(lambda_, std::min(upper, limit));
   ++st.lagrangeSteps;
+  singleBounds();
 }
 
 void LimitedOverlapSearch::pathOf(int label, std::vector<int>& arcs) const {
@@ -276,12 +329,18 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
         r += amount(onList_[i], a);
         if (r > budget_[onList_[i]]) fits = false;
       }
-      if (!fits) {
+      double key2 = key;
+      for (int j = 0; j < dims && fits; ++j) {
+        const double r = res_[base + j];
+        if (r + toCome_[j][w] > budget_[j]) fits = false;
+        key2 = std::max(key2, cost + kSingleMultiplier * (r - budget_[j]) + single_[j][w]);
+      }
+      if (!fits || key2 > bound) {
         res_.resize(base);
         continue;
       }
       const int ni = static_cast<int>(labels_.size());
-      labels_.push_back(Label{cost, relaxed, key, w, li, a, cur.length + 1, -1, false});
+      labels_.push_back(Label{cost, relaxed, key2, w, li, a, cur.length + 1, -1, false});
       if (w == target_) {
         // A path; it qualifies. Kept when simple and first so far.
         pathOf(ni, onPath);
@@ -344,7 +403,7 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       if (front_[w] < 0 && labels_[ni].next < 0) touched_.push_back(w);
       labels_[ni].next = front_[w];
       front_[w] = ni;
-      open.push(Entry(key, ni));
+      open.push(Entry(key2, ni));
       ++made;
       if (effort > 0 && totalLabels_ + made > effort) {
         totalLabels_ += made;

@@ -106,6 +106,9 @@ class LimitedOverlapSearch {
   void markChosen(int j);
   double relaxedDistances(const std::vector<double>& lambda, double limit);
   bool treePathOf(std::vector<int>& arcs) const;
+  void reverseDistances(const std::vector<double>& arcWeight, std::vector<double>& out,
+                        std::vector<int>* tree);
+  void singleBounds();
   void lagrange(double& upper, double limit);
   long long labelSearch(double upper, double limit, std::vector<int>& best, double& bestCost);
   bool lexLess(int a, int b);
@@ -141,6 +144,7 @@ class LimitedOverlapSearch {
   std::vector<int> relaxedTree_;       // per node, first arc of its relaxed path
   std::vector<char> inside_;           // the ellipse
   double sumLambdaBudget_ = 0;
+  std::vector<std::vector<double>> toCome_, single_;  // per chosen path, per node
 
   // Labels.
   std::vector<Label> labels_;
