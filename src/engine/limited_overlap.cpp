@@ -14,7 +14,8 @@ namespace {
 
 const double kInf = std::numeric_limits<double>::infinity();
 const int kLagrangeSteps = 24;
-const double kSingleMultiplier = 1;
+const int kMultipliers = 3;
+const double kSingleMultiplier[kMultipliers] = {0.5, 1, 3};
 
 typedef std::pair<double, int> Entry;
 typedef std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> MinQueue;
@@ -141,19 +142,26 @@ void LimitedOverlapSearch::singleBounds() {
   const std::size_t dims = chosen_.size();
   const int m = g_.arcCount();
   toCome_.resize(dims);
-  single_.resize(dims);
+  apart_.resize(dims);
+  single_.resize(dims * kMultipliers);
   std::vector<double> w0(m), w1(m);
   for (std::size_t j = 0; j < dims; ++j) {
+    const int jj = static_cast<int>(j);
     std::fill(w0.begin(), w0.end(), 0.0);
-    for (int a = 0; a < m; ++a) w1[a] = g_.weight[a];
     for (int a = 0; a < m; ++a)
       for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i)
-        if (onList_[i] == static_cast<int>(j)) {
-          w0[a] = amount(static_cast<int>(j), a);
-          w1[a] += kSingleMultiplier * w0[a];
-        }
+        if (onList_[i] == jj) w0[a] = amount(jj, a);
     reverseDistances(w0, toCome_[j], nullptr);
-    reverseDistances(w1, single_[j], nullptr);
+    // The cost off path j still to come: weights with j's arcs free.
+    for (int a = 0; a < m; ++a) w1[a] = w0[a] > 0 || unit_[j] ? 0.0 : g_.weight[a];
+    if (unit_[j])
+      apart_[j].assign(g_.numNodes, 0.0);
+    else
+      reverseDistances(w1, apart_[j], nullptr);
+    for (int mi = 0; mi < kMultipliers; ++mi) {
+      for (int a = 0; a < m; ++a) w1[a] = g_.weight[a] + kSingleMultiplier[mi] * w0[a];
+      reverseDistances(w1, single_[j * kMultipliers + mi], nullptr);
+    }
   }
 }
 
@@ -333,7 +341,9 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       for (int j = 0; j < dims && fits; ++j) {
         const double r = res_[base + j];
         if (r + toCome_[j][w] > budget_[j]) fits = false;
-        key2 = std::max(key2, cost + kSingleMultiplier * (r - budget_[j]) + single_[j][w]);
+        for (int mi = 0; mi < kMultipliers; ++mi)
+          key2 = std::max(key2, cost + kSingleMultiplier[mi] * (r - budget_[j]) +
+                                    single_[j * kMultipliers + mi][w]);
       }
       if (!fits || key2 > bound) {
         res_.resize(base);
@@ -377,7 +387,8 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
         if (f.cost <= cost) {
           bool noWorse = true;
           for (int j = 0; j < dims && noWorse; ++j)
-            noWorse = rf[j] <= rn[j] || (!unit_[j] && rf[j] + (cap - f.cost) <= budget_[j]);
+            noWorse = rf[j] <= rn[j] ||
+                      (!unit_[j] && rf[j] + (cap - f.cost - apart_[j][w]) <= budget_[j]);
           if (noWorse && better(fi, ni)) {
             dominated = true;
             break;
@@ -386,7 +397,8 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
         if (cost <= f.cost) {
           bool noWorse = true;
           for (int j = 0; j < dims && noWorse; ++j)
-            noWorse = rn[j] <= rf[j] || (!unit_[j] && rn[j] + (cap - cost) <= budget_[j]);
+            noWorse = rn[j] <= rf[j] ||
+                      (!unit_[j] && rn[j] + (cap - cost - apart_[j][w]) <= budget_[j]);
           if (noWorse && better(ni, fi)) {
             f.dead = true;
             *link = f.next;

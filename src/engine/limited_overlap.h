@@ -144,7 +144,7 @@ class LimitedOverlapSearch {
   std::vector<int> relaxedTree_;       // per node, first arc of its relaxed path
   std::vector<char> inside_;           // the ellipse
   double sumLambdaBudget_ = 0;
-  std::vector<std::vector<double>> toCome_, single_;  // per chosen path, per node
+  std::vector<std::vector<double>> toCome_, apart_, single_;  // per chosen path, per node
 
   // Labels.
   std::vector<Label> labels_;
