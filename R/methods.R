@@ -204,7 +204,8 @@ summary.kpaths <- function(object, ...) {
     list(count = length(object),
          cost = if (length(object)) range(object$cost) else c(NA_real_, NA_real_),
          arcs = summary(arcs),
-         nodes = length(unique(unlist(object$nodes, use.names = FALSE)))),
+         nodes = length(unique(unlist(object$nodes, use.names = FALSE))),
+         stopped = attr(object, "stopped")),
     class = "summary.kpaths", header = header_line(object))
 }
 
@@ -217,6 +218,10 @@ print.summary.kpaths <- function(x, ...) {
     cat(sprintf("arcs per path:  %s to %s (median %s)\n", format(x$arcs[["Min."]]),
                 format(x$arcs[["Max."]]), format(x$arcs[["Median"]])))
     cat(sprintf("distinct nodes on the paths:  %d\n", x$nodes))
+  }
+  if (!is.null(x$stopped)) {
+    cat(sprintf("pairs stopped early at the effort bound:  %d\n", nrow(x$stopped)))
+    print(x$stopped, row.names = FALSE)
   }
   invisible(x)
 }
