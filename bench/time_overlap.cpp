@@ -3,6 +3,9 @@
 // theta = 0.5, the time per pair (tree included), the paths proven, the
 // labels per path and the costs. Usage:
 //   time_overlap NET.tntp [pairs=12] [seed=1] [effort=0] [k=10] [theta=0.5]
+// With MANY=threads in the environment, the pairs are answered in one call
+// on a graph made once (as k_best_paths does on a graph object), on that
+// many threads, and the call is timed as a whole.
 // Built by bench/CMakeLists.txt (make bench-overlap).
 #include <algorithm>
 #include <chrono>
@@ -17,6 +20,7 @@
 
 #include "engine/engine.h"
 #include "engine/limited_overlap.h"
+#include "r_interface/query.h"
 
 namespace {
 
@@ -82,6 +86,42 @@ int main(int argc, char** argv) {
               g.arcCount(), k, theta, effort);
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> node(0, n - 1);
+  if (std::getenv("MANY")) {
+    const int threads = std::atoi(std::getenv("MANY"));
+    const auto t0 = std::chrono::steady_clock::now();
+    QueryGraph qg(n, from.data(), to.data(), w.data(), static_cast<int>(from.size()), 1, 1u << 30);
+    std::vector<int> starts, targets;
+    while (static_cast<int>(starts.size()) < pairs) {
+      const int s = node(rng), t = node(rng);
+      PathTree tree;
+      dijkstraPathTree(g, t, tree);  // reachable pairs only, as above
+      if (s == t || !(tree.dist[s] < 1e300)) continue;
+      starts.push_back(s);
+      targets.push_back(t);
+    }
+    const double pick = seconds(t0);
+    const auto t1 = std::chrono::steady_clock::now();
+    QueryOptions options;
+    options.k = k;
+    options.maxOverlap = theta;
+    options.effort = effort;
+    std::vector<PairPaths> out;
+    std::atomic<long long> done(0);
+    qg.answer(starts, targets, options, threads, nullptr, out, done, [] {});
+    const double secs = seconds(t1);
+    int full = 0, stopped = 0;
+    long long labels = 0, paths = 0;
+    for (const PairPaths& p : out) {
+      full += p.cost.size() == static_cast<std::size_t>(k);
+      stopped += p.stopped;
+      labels += p.labels;
+      paths += static_cast<long long>(p.cost.size());
+    }
+    std::printf("%d pairs on %d threads: %.3f s (picking pairs %.3f s); %lld paths, %d pairs "
+                "with all %d, %d stopped at the effort bound, %lld labels\n",
+                pairs, threads, secs, pick, paths, full, k, stopped, labels);
+    return 0;
+  }
   const int only = std::getenv("PAIR") ? std::atoi(std::getenv("PAIR")) : 0;
   double total = 0;
   int complete = 0;

@@ -14,8 +14,8 @@ namespace {
 
 const double kInf = std::numeric_limits<double>::infinity();
 const int kLagrangeSteps = 24;
-const int kMultipliers = 3;
-const double kSingleMultiplier[kMultipliers] = {0.5, 1, 3};
+const int kMultipliers = 5;
+const double kSingleMultiplier[kMultipliers] = {0.25, 0.5, 1, 2, 5};
 
 typedef std::pair<double, int> Entry;
 typedef std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> MinQueue;
@@ -33,7 +33,6 @@ LimitedOverlapSearch::LimitedOverlapSearch(const ArcGraph& g, const double* dist
     rows = std::max(rows, edge_[a] + 1);
   }
   onEdge_.resize(rows);
-  front_.assign(g.numNodes, -1);
   if (!(dist_[start_] < kInf) || !(dist_[start_] <= limits_.maxCost)) done_ = true;
 }
 
@@ -285,8 +284,10 @@ bool LimitedOverlapSearch::better(int a, int b) {
 long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vector<int>& best,
                                             double& bestCost) {
   const int dims = static_cast<int>(chosen_.size());
-  for (int v : touched_) front_[v] = -1;
+  for (int v : touched_) fronts_[v].clear();
   touched_.clear();
+  fronts_.resize(g_.numNodes);
+  slackOf_.resize(dims);
   labels_.clear();
   res_.clear();
   int bestLabel = -1;
@@ -299,7 +300,7 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
     s.key = std::max(dist_[start_], relaxedDist_[start_] - sumLambdaBudget_);
     labels_.push_back(s);
     res_.resize(dims, 0.0);
-    front_[start_] = 0;
+    fronts_[start_].assign(3 + dims, 0.0);
     touched_.push_back(start_);
     open.push(Entry(s.key, 0));
     made = 1;
@@ -376,45 +377,48 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       // budget within cap is as good as none.
       bool dominated = false;
       const double* rn = res_.data() + base;
-      for (int* link = &front_[w]; *link >= 0;) {
-        const int fi = *link;
-        Label& f = labels_[fi];
-        if (f.dead) {
-          *link = f.next;
-          continue;
-        }
-        const double* rf = res_.data() + static_cast<std::size_t>(fi) * dims;
-        if (f.cost <= cost) {
+      const std::size_t stride = static_cast<std::size_t>(dims) + 3;
+      std::vector<double>& fr = fronts_[w];
+      // An overlap at most slackOf[j] + cost can no longer reach its budget.
+      for (int j = 0; j < dims; ++j)
+        slackOf_[j] = unit_[j] ? -kInf : budget_[j] - cap + apart_[j][w];
+      for (std::size_t e = 0; e < fr.size();) {
+        const double fCost = fr[e];
+        const int fi = static_cast<int>(fr[e + 2]);
+        const double* rf = fr.data() + e + 3;
+        if (fCost <= cost) {
           bool noWorse = true;
           for (int j = 0; j < dims && noWorse; ++j)
-            noWorse = rf[j] <= rn[j] ||
-                      (!unit_[j] && rf[j] + (cap - f.cost - apart_[j][w]) <= budget_[j]);
-          if (noWorse && better(fi, ni)) {
+            noWorse = rf[j] <= rn[j] || rf[j] <= slackOf_[j] + fCost;
+          if (noWorse && (fCost < cost || better(fi, ni))) {
             dominated = true;
             break;
           }
         }
-        if (cost <= f.cost) {
+        if (cost <= fCost) {
           bool noWorse = true;
           for (int j = 0; j < dims && noWorse; ++j)
-            noWorse = rn[j] <= rf[j] ||
-                      (!unit_[j] && rn[j] + (cap - cost - apart_[j][w]) <= budget_[j]);
-          if (noWorse && better(ni, fi)) {
-            f.dead = true;
-            *link = f.next;
+            noWorse = rn[j] <= rf[j] || rn[j] <= slackOf_[j] + cost;
+          if (noWorse && (cost < fCost || better(ni, fi))) {
+            labels_[fi].dead = true;
+            // The last entry takes its place.
+            std::copy(fr.end() - stride, fr.end(), fr.begin() + e);
+            fr.resize(fr.size() - stride);
             continue;
           }
         }
-        link = &f.next;
+        e += stride;
       }
       if (dominated) {
         labels_.pop_back();
         res_.resize(base);
         continue;
       }
-      if (front_[w] < 0 && labels_[ni].next < 0) touched_.push_back(w);
-      labels_[ni].next = front_[w];
-      front_[w] = ni;
+      if (fr.empty()) touched_.push_back(w);
+      fr.push_back(cost);
+      fr.push_back(cur.length + 1);
+      fr.push_back(ni);
+      fr.insert(fr.end(), rn, rn + dims);
       open.push(Entry(key2, ni));
       ++made;
       if (effort > 0 && totalLabels_ + made > effort) {

@@ -149,7 +149,10 @@ class LimitedOverlapSearch {
   // Labels.
   std::vector<Label> labels_;
   std::vector<double> res_;  // overlaps, dims per label
-  std::vector<int> front_;   // per node, head of its list of labels
+  // Per node, its labels that no other dominates: cost, arcs, label index
+  // and overlaps side by side, so that a scan reads one block.
+  std::vector<std::vector<double>> fronts_;
+  std::vector<double> slackOf_;
   std::vector<int> touched_;
   std::vector<int> bufA_, bufB_;
 };
