@@ -15,6 +15,7 @@ namespace {
 const double kInf = std::numeric_limits<double>::infinity();
 const int kLagrangeSteps = 24;
 const int kMultipliers = 5;
+const double kFirstGap = 0.005;
 const double kSingleMultiplier[kMultipliers] = {0.25, 0.5, 1, 2, 5};
 
 typedef std::pair<double, int> Entry;
@@ -469,14 +470,28 @@ bool LimitedOverlapSearch::next(std::vector<int>& arcs, double& cost, double& ov
   }
   std::vector<int> best;
   double bestCost = kInf;
-  const long long made = labelSearch(upper, limit, best, bestCost);
-  if (made < 0) {
-    stats_.back().labels = -1;
-    exhausted_ = true;
-    done_ = true;
-    return false;
+  // Path i qualified at step i - 1 too, so it costs at least path i - 1.
+  // Searches with caps just above that, widened geometrically, are cheap
+  // while the cap is below the answer, and the one that finds it prunes
+  // with a cap close to it; any path found within a cap is the answer.
+  const double top = std::min(upper, limit);
+  const double low = chosen_.empty() ? top : std::max(chosenCost_.back(), 0.0);
+  double gap = kFirstGap * std::max(low, dist_[start_]);
+  long long madeAll = 0;
+  for (;;) {
+    const double cap = !(gap > 0) || low + gap >= top ? top : low + gap;
+    const long long made = labelSearch(cap, limit, best, bestCost);
+    if (made < 0) {
+      stats_.back().labels = -1;
+      exhausted_ = true;
+      done_ = true;
+      return false;
+    }
+    madeAll += made;
+    if (bestCost < kInf || cap >= top) break;
+    gap *= 4;
   }
-  stats_.back().labels = made;
+  stats_.back().labels = madeAll;
   if (best.empty() && !(bestCost < kInf)) {
     done_ = true;
     return false;
