@@ -147,6 +147,7 @@ test_that("many pairs on a graph object and threads give what single calls give"
   expect_true(all(many$overlap <= 0.4))
   frame <- as.data.frame(many, by = "path")
   expect_identical(frame$cost, many$cost)
+  expect_identical(frame$overlap, many$overlap)
 })
 
 test_that("bad max_overlap and max_stretch are classed errors naming the argument", {
