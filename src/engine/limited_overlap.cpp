@@ -165,6 +165,73 @@ void LimitedOverlapSearch::singleBounds() {
   }
 }
 
+// For chosen path j, per node of the ellipse, the completions towards the
+// target that no other beats in both cost and overlap with j (within j's
+// budget and the cap): cheapest first, overlaps falling. The cheapest with
+// overlap at most a label's budget left is the exact bound of constraint j
+// alone. Found cheapest first, so a completion enters its node's list only
+// when its overlap is below the last one's.
+void LimitedOverlapSearch::exactFronts(int j, double cap) {
+  const int n = g_.numNodes;
+  std::vector<std::vector<std::pair<double, double>>> at(n);
+  struct Item {
+    double cost, over;
+    int node;
+    bool operator>(const Item& o) const {
+      return cost != o.cost ? cost > o.cost : over != o.over ? over > o.over : node > o.node;
+    }
+  };
+  std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+  const double bound = cap + slack(cap);
+  const double budget = budget_[j] + budgetTolerance(j);
+  open.push(Item{0, 0, target_});
+  unsigned polls = 0;
+  while (!open.empty()) {
+    const Item top = open.top();
+    open.pop();
+    std::vector<std::pair<double, double>>& here = at[top.node];
+    if (!here.empty() && here.back().second <= top.over) continue;
+    here.emplace_back(top.cost, top.over);
+    for (int s = g_.revFirst[top.node]; s < g_.revFirst[top.node + 1]; ++s) {
+      pollInterrupt(polls);
+      const int t = g_.revTail[s];
+      if (!inside_[t]) continue;
+      const int a = g_.revArc[s];
+      const double c = top.cost + g_.weight[a];
+      if (fromStart_[t] + c > bound) continue;
+      double o = top.over;
+      for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i)
+        if (onList_[i] == j) o += amount(j, a);
+      if (o > budget) continue;
+      if (!at[t].empty() && at[t].back().second <= o) continue;
+      open.push(Item{c, o, t});
+    }
+  }
+  Fronts& f = fronts1_[j];
+  f.first.assign(n + 1, 0);
+  f.cost.clear();
+  f.over.clear();
+  for (int v = 0; v < n; ++v) {
+    for (const auto& e : at[v]) {
+      f.cost.push_back(e.first);
+      f.over.push_back(e.second);
+    }
+    f.first[v + 1] = static_cast<int>(f.cost.size());
+  }
+}
+
+// The cheapest completion from v whose overlap with j is at most left, or
+// +Inf when none is.
+double LimitedOverlapSearch::exactBound(int j, int v, double left) const {
+  const Fronts& f = fronts1_[j];
+  const double* lo = f.over.data() + f.first[v];
+  const double* hi = f.over.data() + f.first[v + 1];
+  const double limit = left + budgetTolerance(j);
+  // Overlaps fall along the list: the first at most limit.
+  const double* it = std::partition_point(lo, hi, [&](double o) { return o > limit; });
+  return it == hi ? kInf : f.cost[it - f.over.data()];
+}
+
 bool LimitedOverlapSearch::treePathOf(std::vector<int>& arcs) const {
   arcs.clear();
   for (int v = start_; v != target_;) {
@@ -253,6 +320,9 @@ void LimitedOverlapSearch::lagrange(double& upper, double limit) {
   relaxedDistances(lambda_, std::min(upper, limit));
   ++st.lagrangeSteps;
   singleBounds();
+  fronts1_.resize(chosen_.size());
+  for (std::size_t j = 0; j < chosen_.size(); ++j)
+    exactFronts(static_cast<int>(j), std::min(upper, limit));
 }
 
 void LimitedOverlapSearch::pathOf(int label, std::vector<int>& arcs) const {
@@ -342,7 +412,8 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       double key2 = key;
       for (int j = 0; j < dims && fits; ++j) {
         const double r = res_[base + j];
-        if (r + toCome_[j][w] > budget_[j]) fits = false;
+        if (r + toCome_[j][w] > budget_[j] + budgetTolerance(j)) fits = false;
+        key2 = std::max(key2, cost + exactBound(j, w, budget_[j] - r));
         for (int mi = 0; mi < kMultipliers; ++mi)
           key2 = std::max(key2, cost + kSingleMultiplier[mi] * (r - budget_[j]) +
                                     single_[j * kMultipliers + mi][w]);

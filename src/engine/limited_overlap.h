@@ -109,6 +109,15 @@ class LimitedOverlapSearch {
   void reverseDistances(const std::vector<double>& arcWeight, std::vector<double>& out,
                         std::vector<int>* tree);
   void singleBounds();
+  void exactFronts(int j, double cap);
+  double exactBound(int j, int v, double left) const;
+  // Sums in other orders than travel order round otherwise.
+  double budgetTolerance(int j) const { return 1e-9 * (budget_[j] + 1) ; }
+  struct Fronts {
+    std::vector<int> first;
+    std::vector<double> cost, over;
+  };
+  std::vector<Fronts> fronts1_;
   void lagrange(double& upper, double limit);
   long long labelSearch(double upper, double limit, std::vector<int>& best, double& bestCost);
   bool lexLess(int a, int b);
