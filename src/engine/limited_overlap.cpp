@@ -13,10 +13,8 @@
 namespace {
 
 const double kInf = std::numeric_limits<double>::infinity();
-const int kLagrangeSteps = 24;
-const int kMultipliers = 5;
+const int kLagrangeSteps = 8;
 const double kFirstGap = 0.005;
-const double kSingleMultiplier[kMultipliers] = {0.25, 0.5, 1, 2, 5};
 
 typedef std::pair<double, int> Entry;
 typedef std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> MinQueue;
@@ -137,13 +135,12 @@ void LimitedOverlapSearch::reverseDistances(const std::vector<double>& arcWeight
 }
 
 // Per chosen path j, inside the ellipse: the least overlap with j still to
-// come, and the distances with j's arcs weighed double, a bound of its own.
+// come, and the least cost off j's arcs still to come.
 void LimitedOverlapSearch::singleBounds() {
   const std::size_t dims = chosen_.size();
   const int m = g_.arcCount();
   toCome_.resize(dims);
   apart_.resize(dims);
-  single_.resize(dims * kMultipliers);
   std::vector<double> w0(m), w1(m);
   for (std::size_t j = 0; j < dims; ++j) {
     const int jj = static_cast<int>(j);
@@ -158,10 +155,6 @@ void LimitedOverlapSearch::singleBounds() {
       apart_[j].assign(g_.numNodes, 0.0);
     else
       reverseDistances(w1, apart_[j], nullptr);
-    for (int mi = 0; mi < kMultipliers; ++mi) {
-      for (int a = 0; a < m; ++a) w1[a] = g_.weight[a] + kSingleMultiplier[mi] * w0[a];
-      reverseDistances(w1, single_[j * kMultipliers + mi], nullptr);
-    }
   }
 }
 
@@ -320,9 +313,17 @@ void LimitedOverlapSearch::lagrange(double& upper, double limit) {
   relaxedDistances(lambda_, std::min(upper, limit));
   ++st.lagrangeSteps;
   singleBounds();
+}
+
+// The ellipse of cap, and the exact bounds of each chosen path within it:
+// the tighter the cap, the fewer completions to list.
+void LimitedOverlapSearch::narrowTo(double cap) {
+  const int n = g_.numNodes;
+  const double bound = cap + slack(cap);
+  for (int v = 0; v < n; ++v)
+    inside_[v] = fromStart_[v] < kInf && dist_[v] < kInf && fromStart_[v] + dist_[v] <= bound;
   fronts1_.resize(chosen_.size());
-  for (std::size_t j = 0; j < chosen_.size(); ++j)
-    exactFronts(static_cast<int>(j), std::min(upper, limit));
+  for (std::size_t j = 0; j < chosen_.size(); ++j) exactFronts(static_cast<int>(j), cap);
 }
 
 void LimitedOverlapSearch::pathOf(int label, std::vector<int>& arcs) const {
@@ -414,9 +415,6 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
         const double r = res_[base + j];
         if (r + toCome_[j][w] > budget_[j] + budgetTolerance(j)) fits = false;
         key2 = std::max(key2, cost + exactBound(j, w, budget_[j] - r));
-        for (int mi = 0; mi < kMultipliers; ++mi)
-          key2 = std::max(key2, cost + kSingleMultiplier[mi] * (r - budget_[j]) +
-                                    single_[j * kMultipliers + mi][w]);
       }
       if (!fits || key2 > bound) {
         res_.resize(base);
@@ -551,6 +549,7 @@ bool LimitedOverlapSearch::next(std::vector<int>& arcs, double& cost, double& ov
   long long madeAll = 0;
   for (;;) {
     const double cap = !(gap > 0) || low + gap >= top ? top : low + gap;
+    if (!chosen_.empty()) narrowTo(cap);
     const long long made = labelSearch(cap, limit, best, bestCost);
     if (made < 0) {
       stats_.back().labels = -1;

@@ -8,25 +8,34 @@
 // paths from the start whose labels carry the cost so far and the overlap so
 // far with each chosen path (a resource-constrained shortest path with one
 // resource per chosen path). What makes it fast:
-// - Lagrangian bounds. With a multiplier l_q >= 0 per chosen path and arc
-//   weights w_a * (1 + sum of l_q over the chosen q on a), any qualifying
-//   completion of a label costs at least its relaxed cost so far, plus the
-//   relaxed distance to the target, minus sum(l_q * theta * cost(q)). The
-//   multipliers come from a few subgradient steps (one Dijkstra each), whose
-//   shortest paths, when they qualify, also give the first upper bound.
-//   Labels are searched in the order of this bound (the larger of it and the
-//   plain tree bound), so the search ends as soon as the cheapest label left
-//   cannot beat the best qualifying path.
-// - The ellipse. Only nodes v with dist(start, v) + dist(v, target) within
-//   the upper bound can be on a better path; the relaxed distances are
-//   computed inside it only, which keeps each Dijkstra small and tightens the
-//   bound (a completion that leaves the ellipse costs too much anyway).
+// - An exact bound per chosen path. For each chosen path j, a search from
+//   the target lists at every node the completions that no other beats in
+//   both cost and overlap with j (cheapest first, overlaps falling; few per
+//   node on a road network). The cheapest whose overlap fits what a label
+//   has left of j's budget is the exact cost of constraint j alone; the
+//   largest over j bounds the label. This is what the Lagrangian bound of
+//   one constraint only approximates from below (it mixes a cheap route that
+//   follows j with a dear one that avoids it).
+// - A Lagrangian bound of all constraints together. With a multiplier
+//   l_q >= 0 per chosen path and arc weights w_a * (1 + sum of l_q over the
+//   chosen q on a), any qualifying completion of a label costs at least its
+//   relaxed cost so far, plus the relaxed distance to the target, minus
+//   sum(l_q * theta * cost(q)). The multipliers come from a few subgradient
+//   steps (one Dijkstra each), whose shortest paths, when they qualify, give
+//   the first upper bound.
+// - Caps and the ellipse. Path i also qualified at step i - 1, so it costs at
+//   least path i - 1; each search runs with caps just above that, widened
+//   fourfold until one finds the answer. Only nodes v with dist(start, v) +
+//   dist(v, target) within the cap can be on the answer, and the bounds are
+//   computed among those nodes only (a completion that leaves them costs
+//   too much anyway), which keeps them cheap and tight.
 // - Dominance at each node: a label no costlier, with no larger overlaps
-//   (overlaps that can no longer reach their budget within the upper bound
-//   do not count) and first in the order of ties, makes the other useless.
-//   A path that passes a node twice is never better than the path without
-//   the cycle, so labels are paths and need no check of the nodes they
-//   visited; only paths reaching the target are checked to be simple.
+//   (overlaps that can no longer reach their budget within the cap, given
+//   the cost off their path still to come, do not count) and first in the
+//   order of ties, makes the other useless. A path that passes a node twice
+//   is never better than the path without the cycle, so labels are paths
+//   and need no check of the nodes they visited; only paths reaching the
+//   target are checked to be simple.
 //
 // The order of ties: among qualifying paths of equal cost (their weights
 // summed in travel order), the one with fewer arcs comes first; among those,
@@ -110,6 +119,7 @@ class LimitedOverlapSearch {
                         std::vector<int>* tree);
   void singleBounds();
   void exactFronts(int j, double cap);
+  void narrowTo(double cap);
   double exactBound(int j, int v, double left) const;
   // Sums in other orders than travel order round otherwise.
   double budgetTolerance(int j) const { return 1e-9 * (budget_[j] + 1) ; }
@@ -153,7 +163,7 @@ class LimitedOverlapSearch {
   std::vector<int> relaxedTree_;       // per node, first arc of its relaxed path
   std::vector<char> inside_;           // the ellipse
   double sumLambdaBudget_ = 0;
-  std::vector<std::vector<double>> toCome_, apart_, single_;  // per chosen path, per node
+  std::vector<std::vector<double>> toCome_, apart_;  // per chosen path, per node
 
   // Labels.
   std::vector<Label> labels_;
