@@ -250,7 +250,7 @@ local({
         "time limit")
   setTimeLimit(elapsed = 0.05, transient = TRUE)
   fails(.Call("kpaths_graph_query", ptr, names, 1L, 2L, 1000000L, Inf, 0L, 1e9, 0L, 1L, NULL,
-              PACKAGE = "kpaths"), "time limit")
+              -1, Inf, 0, PACKAGE = "kpaths"), "time limit")
   # An interrupted iterator goes on: the next chunk starts at rank 1.
   it <- .Call("kpaths_iterator_new", ptr, names, 1L, 2L, 0L, Inf, PACKAGE = "kpaths")
   setTimeLimit(elapsed = 0.05, transient = TRUE)
