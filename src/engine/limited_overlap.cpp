@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstdio>
 #include <functional>
 #include <queue>
 #include <utility>
@@ -274,7 +273,6 @@ void LimitedOverlapSearch::lagrange(double& upper, double limit) {
     ++st.lagrangeSteps;
     if (!(relaxedStart < kInf)) break;  // nothing within the bound
     const double value = relaxedStart - sumLambdaBudget_;
-    if (std::getenv("LODEBUG")) fprintf(stderr, "step %d value %.3f upper %.3f mu %.3f\n", step, value, upper, mu);
     if (value > bestValue) {
       bestValue = value;
       best = lambda_;
