@@ -25,8 +25,8 @@ ifneq ($(KPATHS_ROAD_DATA),)
 export KPATHS_ROAD_DATA
 endif
 
-.PHONY: all setup install test test-cpp test-r check demo bench bench-r bench-iter docs clean fuzz \
-  fuzz-build sanitize tsan valgrind
+.PHONY: all setup install test test-cpp test-r check demo bench bench-r bench-iter bench-overlap docs \
+  clean fuzz fuzz-build sanitize tsan valgrind
 
 all: install
 
@@ -74,6 +74,19 @@ bench: install
 	cmake -S bench -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BENCH_BUILD) -j$(JOBS)
 	$(BENCH_BUILD)/kpaths_bench
+
+# Alternatives with limited overlap (k = 10, theta = 0.5, free-flow times): 12
+# random pairs of Sydney and of Chicago-Regional one by one, then 200 pairs of
+# Chicago-Regional in one call on 4 threads. OVERLAP_EFFORT bounds the labels
+# per pair (the R default, 5e5; 0 for none).
+OVERLAP_EFFORT ?= 500000
+bench-overlap:
+	cmake -S bench -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BENCH_BUILD) -j$(JOBS) --target time_overlap
+	$(BENCH_BUILD)/time_overlap $(KPATHS_ROAD_DATA)/Sydney_net.tntp 12 1 $(OVERLAP_EFFORT)
+	$(BENCH_BUILD)/time_overlap $(KPATHS_ROAD_DATA)/ChicagoRegional_net.tntp 12 1 $(OVERLAP_EFFORT)
+	MANY=4 $(BENCH_BUILD)/time_overlap $(KPATHS_ROAD_DATA)/ChicagoRegional_net.tntp 200 2 \
+	  $(OVERLAP_EFFORT)
 
 # kpaths against CRAN igraph (bench/compare.R, writes bench/RESULTS.md). igraph and
 # the packages it needs go into the bench's own library, never the system's.

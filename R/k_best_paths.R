@@ -51,6 +51,22 @@
 #'   `k = Inf` needs no `max_cost` and lists every simple path (interruptibly).
 #'   A self-loop is never on a simple path, and `from == to` gives only the
 #'   path without arcs.
+#' @param max_overlap `NULL` (the default), or a number `theta` from 0 to 1:
+#'   the k cheapest *alternatives* with limited overlap. Path 1 is the
+#'   cheapest simple path; path i the cheapest simple path that shares with
+#'   every path q before it arcs of total weight at most `theta * cost(q)`.
+#'   Arcs are shared when they are the same input row (in an undirected
+#'   graph, the same edge either way); parallel arcs are different arcs.
+#'   Fewer than k come, without an error, when no simple path qualifies any
+#'   more. `max_overlap = 1` gives the paths of `simple = TRUE`; `0` gives
+#'   paths that share no arc of positive weight. The paths are simple
+#'   (`simple = FALSE` beside it is an error) and weights must not be
+#'   negative. Each path's largest overlap ratio with the paths before it is
+#'   in the result's `overlap` field; [path_size()] gives path sizes. See
+#'   Details for the order of ties and the effort bound.
+#' @param max_stretch Only paths whose cost is at most `max_stretch` times
+#'   the cheapest path's cost of their pair (`Inf`, the default, for no such
+#'   bound; route planners use 1.25 to 1.5). Works in every mode.
 #' @param threads The number of threads on which pairs of different end
 #'   nodes are answered (option `kpaths.threads`, 1 by default; at most
 #'   1,024). The result is the same with any number, and so is the error when
@@ -87,6 +103,20 @@
 #'   Otherwise the paths come from spur searches guided by the distances to
 #'   `to`, many times faster than Yen's method.
 #'
+#'   With `max_overlap` below 1, every path returned is proven: the cheapest
+#'   qualifying path given the paths before it, found by an exact search
+#'   whose labels carry the overlaps with the paths chosen so far, pruned by
+#'   Lagrangian and per-path bounds. Among qualifying paths of equal cost,
+#'   the one with fewer arcs comes first, then, at the first node where two
+#'   paths part, the one that leaves by the arc of the earlier input row.
+#'   The problem is NP-hard, so each pair's search has an effort bound: the
+#'   labels it makes, at most `getOption("kpaths.max_labels", 5e5)` per pair
+#'   (a few seconds on a large road network; `Inf` for none, at the price of
+#'   memory: a search holds some hundred bytes a label). When it runs
+#'   out, the pair's result ends at the last proven path, a warning of class
+#'   `kpaths_search_stopped` names the pair and the paths proven, and
+#'   [summary()] lists the pairs that stopped early.
+#'
 #'   In an undirected graph an arc from a node to itself is one arc: its two
 #'   directions are the same walk.
 #'
@@ -122,6 +152,9 @@
 #'       recycled `from` and `to`: paths are grouped by pair, in the order of
 #'       the pairs;}
 #'     \item{`rank`}{for each path, its rank within its pair.}
+#'     \item{`overlap`}{with `max_overlap` only: for each path, its largest
+#'       overlap ratio with the paths of its pair before it (shared weight
+#'       over the earlier path's cost), 0 for the first.}
 #'     \item{`vpaths`, `epaths`}{for an igraph graph only: for each path its
 #'       vertices and its edges as igraph vertex and edge sequences of the
 #'       graph, as igraph's `k_shortest_paths()` returns them.}
@@ -184,7 +217,7 @@
 k_best_paths <- function(graph, from, to, k = 1, ..., weight = "weight", weights = NULL,
                          directed = TRUE, nodes = NULL, max_cost = Inf, simple = FALSE,
                          mode = c("out", "in", "all"), threads = getOption("kpaths.threads", 1L),
-                         progress = TRUE) {
+                         progress = TRUE, max_overlap = NULL, max_stretch = Inf) {
   call <- sys.call()
   fail <- failing_in(call)
   if (...length() > 0) {
@@ -200,6 +233,8 @@ k_best_paths <- function(graph, from, to, k = 1, ..., weight = "weight", weights
     fail("'max_cost' must be a single number")
   if (!is.logical(simple) || length(simple) != 1 || is.na(simple))
     fail("'simple' must be TRUE or FALSE")
+  alt <- overlap_options(max_overlap, max_stretch, simple, missing(simple), fail)
+  if (!is.null(max_overlap)) simple <- TRUE
   if (is.infinite(k) && !is.finite(max_cost) && !simple)
     fail("'k = Inf' needs a finite 'max_cost': a graph with a cycle has infinitely many paths")
   if (!is.logical(directed) || length(directed) != 1 || is.na(directed))
@@ -219,6 +254,9 @@ k_best_paths <- function(graph, from, to, k = 1, ..., weight = "weight", weights
                               nodes, mode, missing(mode), fail), call)
     on.exit(release_graph(g), add = TRUE)
   }
+  if (!is.null(max_overlap) && any(g$weight < 0))
+    fail("'max_overlap' needs weights that are not negative; weight ", min(g$weight),
+         " is", .class = "kpaths_bad_weight")
   native <- native_graph(g, call)
   if (!native$shared)
     on.exit(.Call("kpaths_graph_release", native$ptr, PACKAGE = "kpaths"), add = TRUE)
@@ -229,9 +267,11 @@ k_best_paths <- function(graph, from, to, k = 1, ..., weight = "weight", weights
                        ends$from, ends$to,
                        if (is.finite(k)) min(k, .Machine$integer.max) else .Machine$integer.max,
                        as.double(max_cost), is.infinite(k) && !simple, max_result_arcs(fail),
-                       simple, threads,
-                       if (progress && interactive()) progress_bar())
-  add_graph_views(paths_result(found, g, ends$from, ends$to), g)
+                       simple && is.null(max_overlap), threads,
+                       if (progress && interactive()) progress_bar(),
+                       alt$overlap, alt$stretch, alt$effort)
+  res <- add_graph_views(paths_result(found, g, ends$from, ends$to), g)
+  if (is.null(max_overlap)) res else overlap_result(res, call)
 }
 
 # The arc table of a graph as given, with mode applied.

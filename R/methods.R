@@ -30,10 +30,13 @@
 #'   `path`, `step`, `from`, `to`, `weight` and `edge` (the arc's position in
 #'   the input), and `edge_name` (the row name of the arc's row) when the
 #'   input data frame had row names other than `1..n`; with `by = "path"`:
-#'   `rank`, `cost`, `arcs` and `path`. `summary()`: a list of class
+#'   `rank`, `cost`, `arcs` and `path`, and `overlap` for a result of
+#'   `max_overlap`. `summary()`: a list of class
 #'   `"summary.kpaths"` with `count`, `cost` (lowest and highest), `arcs` (a
-#'   summary of the number of arcs per path) and `nodes` (the number of
-#'   distinct nodes on any path). `length()`: an integer.
+#'   summary of the number of arcs per path), `nodes` (the number of
+#'   distinct nodes on any path) and `stopped` (for `max_overlap`: the pairs
+#'   whose search ran out of effort, with the paths proven, or NULL).
+#'   `length()`: an integer.
 #' @name kpaths-methods
 #' @examples
 #' roads <- data.frame(from = c("a", "a", "b", "c", "b"),
@@ -204,7 +207,8 @@ summary.kpaths <- function(object, ...) {
     list(count = length(object),
          cost = if (length(object)) range(object$cost) else c(NA_real_, NA_real_),
          arcs = summary(arcs),
-         nodes = length(unique(unlist(object$nodes, use.names = FALSE)))),
+         nodes = length(unique(unlist(object$nodes, use.names = FALSE))),
+         stopped = attr(object, "stopped")),
     class = "summary.kpaths", header = header_line(object))
 }
 
@@ -218,6 +222,10 @@ print.summary.kpaths <- function(x, ...) {
                 format(x$arcs[["Max."]]), format(x$arcs[["Median"]])))
     cat(sprintf("distinct nodes on the paths:  %d\n", x$nodes))
   }
+  if (!is.null(x$stopped)) {
+    cat(sprintf("pairs stopped early at the effort bound:  %d\n", nrow(x$stopped)))
+    print(x$stopped, row.names = FALSE)
+  }
   invisible(x)
 }
 
@@ -229,6 +237,7 @@ as.data.frame.kpaths <- function(x, row.names = NULL, optional = FALSE, ...,
   if (by == "path") {
     out <- data.frame(rank = path_ranks(x), cost = x$cost, arcs = lengths(x$best.paths),
                       path = format(x, ...), stringsAsFactors = FALSE)
+    if (!is.null(x$overlap)) out$overlap <- x$overlap
     return(cbind(pair_columns(x, path_pairs(x)), out))
   }
   network <- attr(x, "network")

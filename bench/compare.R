@@ -934,6 +934,15 @@ write_results <- function(path, feat, many, total_s) {
     b <- grep("^<!-- end of path iterators -->", old)
     if (length(a) && length(b) && b[1] > a[1]) out <- c(out, old[a[1]:b[1]])
   }
+  # The section of make bench-overlap is written by hand from its output; it
+  # stays too, up to the iterators' rows when they follow it.
+  old <- if (file.exists(path)) readLines(path) else character(0)
+  at <- grep("^## Alternatives with limited overlap", old)
+  if (length(at)) {
+    stop_at <- grep("^<!-- path iterators: ", old)
+    stop_at <- stop_at[stop_at > at[1]]
+    out <- c(out, "", old[at[1]:(if (length(stop_at)) stop_at[1] - 1 else length(old))])
+  }
   writeLines(out, path)
 }
 

@@ -18,7 +18,9 @@ k_best_paths(
   simple = FALSE,
   mode = c("out", "in", "all"),
   threads = getOption("kpaths.threads", 1L),
-  progress = TRUE
+  progress = TRUE,
+  max_overlap = NULL,
+  max_stretch = Inf
 )
 }
 \arguments{
@@ -90,6 +92,24 @@ those that did start.}
 \item{progress}{Whether a long query in an interactive session shows a
 progress bar (base R's \code{\link[utils:txtProgressBar]{utils::txtProgressBar()}}, shown after a second).
 Never shown in non-interactive runs.}
+
+\item{max_overlap}{\code{NULL} (the default), or a number \code{theta} from 0 to 1:
+the k cheapest \emph{alternatives} with limited overlap. Path 1 is the
+cheapest simple path; path i the cheapest simple path that shares with
+every path q before it arcs of total weight at most \code{theta * cost(q)}.
+Arcs are shared when they are the same input row (in an undirected
+graph, the same edge either way); parallel arcs are different arcs.
+Fewer than k come, without an error, when no simple path qualifies any
+more. \code{max_overlap = 1} gives the paths of \code{simple = TRUE}; \code{0} gives
+paths that share no arc of positive weight. The paths are simple
+(\code{simple = FALSE} beside it is an error) and weights must not be
+negative. Each path's largest overlap ratio with the paths before it is
+in the result's \code{overlap} field; \code{\link[=path_size]{path_size()}} gives path sizes. See
+Details for the order of ties and the effort bound.}
+
+\item{max_stretch}{Only paths whose cost is at most \code{max_stretch} times
+the cheapest path's cost of their pair (\code{Inf}, the default, for no such
+bound; route planners use 1.25 to 1.5). Works in every mode.}
 }
 \value{
 An object of class \code{"kpaths"}: a list of
@@ -108,6 +128,9 @@ told apart here;}
 recycled \code{from} and \code{to}: paths are grouped by pair, in the order of
 the pairs;}
 \item{\code{rank}}{for each path, its rank within its pair.}
+\item{\code{overlap}}{with \code{max_overlap} only: for each path, its largest
+overlap ratio with the paths of its pair before it (shared weight
+over the earlier path's cost), 0 for the first.}
 \item{\code{vpaths}, \code{epaths}}{for an igraph graph only: for each path its
 vertices and its edges as igraph vertex and edge sequences of the
 graph, as igraph's \code{k_shortest_paths()} returns them.}
@@ -165,6 +188,20 @@ the nodes between \code{from} and \code{to} hold no cycle, the simple paths are
 the walks, and both modes give the same paths in the same order.
 Otherwise the paths come from spur searches guided by the distances to
 \code{to}, many times faster than Yen's method.
+
+With \code{max_overlap} below 1, every path returned is proven: the cheapest
+qualifying path given the paths before it, found by an exact search
+whose labels carry the overlaps with the paths chosen so far, pruned by
+Lagrangian and per-path bounds. Among qualifying paths of equal cost,
+the one with fewer arcs comes first, then, at the first node where two
+paths part, the one that leaves by the arc of the earlier input row.
+The problem is NP-hard, so each pair's search has an effort bound: the
+labels it makes, at most \code{getOption("kpaths.max_labels", 5e5)} per pair
+(a few seconds on a large road network; \code{Inf} for none, at the price of
+memory: a search holds some hundred bytes a label). When it runs
+out, the pair's result ends at the last proven path, a warning of class
+\code{kpaths_search_stopped} names the pair and the paths proven, and
+\code{\link[=summary]{summary()}} lists the pairs that stopped early.
 
 In an undirected graph an arc from a node to itself is one arc: its two
 directions are the same walk.

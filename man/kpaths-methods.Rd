@@ -58,10 +58,13 @@ one text per path. \code{as.data.frame()} with \code{by = "arc"}: the columns
 \code{path}, \code{step}, \code{from}, \code{to}, \code{weight} and \code{edge} (the arc's position in
 the input), and \code{edge_name} (the row name of the arc's row) when the
 input data frame had row names other than \verb{1..n}; with \code{by = "path"}:
-\code{rank}, \code{cost}, \code{arcs} and \code{path}. \code{summary()}: a list of class
+\code{rank}, \code{cost}, \code{arcs} and \code{path}, and \code{overlap} for a result of
+\code{max_overlap}. \code{summary()}: a list of class
 \code{"summary.kpaths"} with \code{count}, \code{cost} (lowest and highest), \code{arcs} (a
-summary of the number of arcs per path) and \code{nodes} (the number of
-distinct nodes on any path). \code{length()}: an integer.
+summary of the number of arcs per path), \code{nodes} (the number of
+distinct nodes on any path) and \code{stopped} (for \code{max_overlap}: the pairs
+whose search ran out of effort, with the paths proven, or NULL).
+\code{length()}: an integer.
 }
 \description{
 \code{print()} shows a table of the paths: rank, cost, number of arcs and the

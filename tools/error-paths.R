@@ -93,7 +93,7 @@ fails(gn(cacheMb = NA_real_), "'cacheMb' must not be NA")
 graph <- gn()
 gq_args <- list(ptr = graph, nodeNames = c("s", "a", "t"), starts = 1L, targets = 3L, k = 2L,
                 maxCost = Inf, requireFinite = 0L, maxArcs = 1e8, simple = 0L, threads = 1L,
-                progress = NULL)
+                progress = NULL, maxOverlap = -1, maxStretch = Inf, effort = 0)
 gq <- with_args("kpaths_graph_query", gq_args)
 stopifnot(identical(gq()$cost, c(2, 3)))
 fails(gq(ptr = 1), "'graph' is not a graph made by kpaths_graph")
@@ -108,6 +108,9 @@ fails(gq(maxCost = NA_real_), "'maxCost' must not be NA")
 fails(gq(maxArcs = -1), "'maxArcs' must not be negative")
 fails(gq(threads = 0L), "'threads' must be at least 1")
 fails(gq(progress = "bar"), "'progress' must be a function or NULL")
+fails(gq(maxOverlap = 2), "'maxOverlap' must be at most 1")
+fails(gq(maxStretch = 0.5), "'maxStretch' must be at least 1")
+fails(gq(effort = -1), "'effort' must not be negative")
 # An error raised by the progress function while pairs run on threads.
 fails(gq(starts = c(1L, 2L, 1L), targets = c(3L, 3L, 2L), threads = 2L,
          progress = function(done, total) stop("no bar here")), "no bar here")
@@ -247,7 +250,7 @@ local({
         "time limit")
   setTimeLimit(elapsed = 0.05, transient = TRUE)
   fails(.Call("kpaths_graph_query", ptr, names, 1L, 2L, 1000000L, Inf, 0L, 1e9, 0L, 1L, NULL,
-              PACKAGE = "kpaths"), "time limit")
+              -1, Inf, 0, PACKAGE = "kpaths"), "time limit")
   # An interrupted iterator goes on: the next chunk starts at rank 1.
   it <- .Call("kpaths_iterator_new", ptr, names, 1L, 2L, 0L, Inf, PACKAGE = "kpaths")
   setTimeLimit(elapsed = 0.05, transient = TRUE)

@@ -185,7 +185,8 @@ extern "C" SEXP kpaths_graph_matches(SEXP ptr, SEXP nodeNames, SEXP from, SEXP t
 
 extern "C" SEXP kpaths_graph_query(SEXP ptr, SEXP nodeNames, SEXP starts, SEXP targets, SEXP k,
                                    SEXP maxCost, SEXP requireFinite, SEXP maxArcs, SEXP simple,
-                                   SEXP threads, SEXP progress) {
+                                   SEXP threads, SEXP progress, SEXP maxOverlap, SEXP maxStretch,
+                                   SEXP effort) {
   resetQueryState();
   GraphHold* hold = argGraph(ptr);
   const int numNodes = hold->graph->arcs().numNodes;
@@ -200,6 +201,13 @@ extern "C" SEXP kpaths_graph_query(SEXP ptr, SEXP nodeNames, SEXP starts, SEXP t
   options.maxArcs = argDouble(maxArcs, "maxArcs");
   if (options.maxArcs < 0) Rf_errorcall(R_NilValue, "'maxArcs' must not be negative");
   options.simple = argInteger(simple, "simple") != 0;
+  options.maxOverlap = argDouble(maxOverlap, "maxOverlap");
+  if (!(options.maxOverlap <= 1)) Rf_errorcall(R_NilValue, "'maxOverlap' must be at most 1");
+  options.maxStretch = argDouble(maxStretch, "maxStretch");
+  if (!(options.maxStretch >= 1)) Rf_errorcall(R_NilValue, "'maxStretch' must be at least 1");
+  const double effortValue = argDouble(effort, "effort");
+  if (!(effortValue >= 0)) Rf_errorcall(R_NilValue, "'effort' must not be negative");
+  options.effort = effortValue >= 9e18 ? 0 : static_cast<long long>(effortValue);
   const int threadCount = argInteger(threads, "threads");
   if (threadCount < 1) Rf_errorcall(R_NilValue, "'threads' must be at least 1");
   if (progress != R_NilValue && !Rf_isFunction(progress))
@@ -222,11 +230,37 @@ extern "C" SEXP kpaths_graph_query(SEXP ptr, SEXP nodeNames, SEXP starts, SEXP t
       throw std::invalid_argument(namedMessage(e, nodeNames));
     }
     if (progress != R_NilValue) callProgress(progress, total, total);
+    // With max_overlap: each path's overlap, and per pair whether the effort
+    // bound stopped it and the labels it made.
+    std::vector<double> overlaps;
+    std::vector<int> stopped;
+    std::vector<double> labels;
+    if (options.maxOverlap >= 0) {
+      for (const PairPaths& p : pairs) {
+        overlaps.insert(overlaps.end(), p.overlap.begin(), p.overlap.end());
+        stopped.push_back(p.stopped);
+        labels.push_back(static_cast<double>(p.labels));
+      }
+    }
     std::unique_ptr<PathStore> store(new PathStore());
     store->pairs = std::move(pairs);
     store->starts = from;
     store->settle(g->arcs());
-    SEXP result = unwindProtect([&] { return pathViewsResult(store, nodeNames); });
+    SEXP result = unwindProtect([&] {
+      SEXP out = pathViewsResult(store, nodeNames);
+      if (options.maxOverlap < 0) return out;
+      my_protect(out);
+      SEXP v = Rf_allocVector(REALSXP, static_cast<R_xlen_t>(overlaps.size()));
+      Rf_setAttrib(out, Rf_install("overlap"), v);
+      std::copy(overlaps.begin(), overlaps.end(), REAL(v));
+      v = Rf_allocVector(LGLSXP, static_cast<R_xlen_t>(stopped.size()));
+      Rf_setAttrib(out, Rf_install("stopped"), v);
+      std::copy(stopped.begin(), stopped.end(), LOGICAL(v));
+      v = Rf_allocVector(REALSXP, static_cast<R_xlen_t>(labels.size()));
+      Rf_setAttrib(out, Rf_install("labels"), v);
+      std::copy(labels.begin(), labels.end(), REAL(v));
+      return out;
+    });
     unprotect_all();
     return result;
   });

@@ -10,7 +10,9 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
+#include "engine/limited_overlap.h"
 #include "engine/simple_paths.h"
 #include "graph/interrupt.h"
 #include "r_interface/query.h"
@@ -182,6 +184,61 @@ void QueryGraph::simplePairPaths(const PathTree& tree, const std::vector<int>& s
   }
 }
 
+// The alternatives of one pair on the simple arcs, which have the same
+// distances to the target as the whole graph.
+void QueryGraph::overlapPairPaths(const PathTree& tree, int start, const QueryOptions& options,
+                                  std::atomic<long long>& arcsUsed, PairPaths& out) const {
+  const ArcGraph& s = *simple_;
+  OverlapLimits limits;
+  limits.theta = options.maxOverlap;
+  limits.maxCost = options.limits.maxCost;
+  limits.maxStretch = options.maxStretch;
+  limits.effort = options.effort;
+  LimitedOverlapSearch search(s, tree.dist.data(), start, tree.target, limits);
+  const long long k = options.k > 1 ? options.k : 1;
+  std::vector<int> arcs;
+  double cost = 0, overlap = 0;
+  for (long long found = 0; found < k && search.next(arcs, cost, overlap); ++found) {
+    const long long size = static_cast<long long>(arcs.size());
+    if (static_cast<double>(arcsUsed.fetch_add(size) + size) > options.maxArcs)
+      throw ResultSizeError(options.maxArcs);
+    cost = pathCost(s, arcs);
+    for (int& b : arcs) b = simpleToMain_[b];
+    out.append(arcs.data(), arcs.size(), cost);
+    out.overlap.push_back(overlap);
+  }
+  out.stopped = search.exhausted();
+  out.labels = search.labels();
+}
+
+// Each path's largest overlap ratio with the paths before it, for paths as
+// arc indices of g; rows shared count once per path. O(k^2 L).
+static void pathOverlaps(const ArcGraph& g, PairPaths& p) {
+  const std::size_t count = p.cost.size();
+  p.overlap.assign(count, 0.0);
+  std::unordered_map<int, double> rows;
+  for (std::size_t j = 0; j < count; ++j) {
+    if (!(p.cost[j] > 0)) continue;
+    rows.clear();
+    for (std::size_t x = p.start(j); x < p.ends[j]; ++x)
+      rows[std::abs(g.position[p.arcs[x]])] = 1;
+    for (std::size_t i = j + 1; i < count; ++i) {
+      double shared = 0;
+      for (std::size_t x = p.start(i); x < p.ends[i]; ++x)
+        if (rows.count(std::abs(g.position[p.arcs[x]]))) shared += g.weight[p.arcs[x]];
+      p.overlap[i] = std::max(p.overlap[i], shared / p.cost[j]);
+    }
+  }
+}
+
+// The bound of max_stretch on the paths of a pair whose cheapest costs
+// cheapest: stretch times it, or, below zero, as far above it as its size
+// times stretch - 1.
+static double stretchBound(double stretch, double cheapest) {
+  if (!std::isfinite(stretch) || !std::isfinite(cheapest)) return INFINITY;
+  return cheapest >= 0 ? stretch * cheapest : cheapest - (stretch - 1) * cheapest;
+}
+
 namespace {
 
 // What stops a worker: the whole query, or, for the pairs after it, the
@@ -302,17 +359,32 @@ void QueryGraph::answer(const std::vector<int>& starts, const std::vector<int>& 
       groupOfPair[i] = found.first->second;
     }
   }
-  if (options.simple) prepareSimple();
+  const bool overlap = options.maxOverlap >= 0 && options.maxOverlap < 1;
+  if (options.maxOverlap >= 0 && negative_)
+    throw std::invalid_argument("'max_overlap' needs weights that are not negative: "
+                                "the graph has a negative weight");
+  if (options.simple || options.maxOverlap >= 0) prepareSimple();
   // With negative weights a tree holds only the nodes its start reaches.
   if (!negative_)
     for (Group& group : groups) group.entry = entryFor(group.target);
 
   // One pair into out[i]; its arcs count on `used` against options.maxArcs.
   auto answerPair = [&](std::size_t i, const Group& group, std::atomic<long long>& used) {
-    const bool simple = options.simple && !walksAreSimple(starts[i], group.target);
-    QueryOptions walkOptions = options;
+    QueryOptions pairOptions = options;
+    if (options.maxOverlap >= 1) pairOptions.simple = true;
+    const bool simple =
+        !overlap && pairOptions.simple && !walksAreSimple(starts[i], group.target);
+    QueryOptions walkOptions = pairOptions;
     // Walks that are simple paths are finitely many.
-    if (options.simple) walkOptions.limits.requireFinite = false;
+    if (pairOptions.simple || overlap) walkOptions.limits.requireFinite = false;
+    // The stretch bound is one more cost bound, once the cheapest is known.
+    auto stretched = [&](const PathTree& tree) {
+      if (std::isfinite(options.maxStretch) && !overlap) {
+        const double b = stretchBound(options.maxStretch, tree.dist[starts[i]]);
+        walkOptions.limits.maxCost = std::min(walkOptions.limits.maxCost, b);
+        pairOptions.limits.maxCost = walkOptions.limits.maxCost;
+      }
+    };
     if (group.entry) {
       Entry& e = *group.entry;
       // Waits polling, so that a cancelled query does not wait for another
@@ -330,24 +402,31 @@ void QueryGraph::answer(const std::vector<int>& starts, const std::vector<int>& 
         pairTree(g_, starts[i], group.target, names, e.tree);
         e.heaps.reset(new SidetrackHeaps(g_, e.tree));
       }
-      if (simple) {
+      stretched(e.tree);
+      if (overlap) {
+        overlapPairPaths(e.tree, starts[i], pairOptions, used, out[i]);
+      } else if (simple) {
         if (e.simpleTree.empty()) mapTree(e.tree, mainToSimple_, e.simpleTree);
-        simplePairPaths(e.tree, e.simpleTree, starts[i], options, used, out[i]);
+        simplePairPaths(e.tree, e.simpleTree, starts[i], pairOptions, used, out[i]);
       } else {
         pairPaths(g_, e.tree, *e.heaps, starts[i], walkOptions, names, used, out[i]);
       }
     } else {
       PathTree tree;
       pairTree(g_, starts[i], group.target, names, tree);
-      if (simple) {
+      stretched(tree);
+      if (overlap) {
+        overlapPairPaths(tree, starts[i], pairOptions, used, out[i]);
+      } else if (simple) {
         std::vector<int> simpleTree;
         mapTree(tree, mainToSimple_, simpleTree);
-        simplePairPaths(tree, simpleTree, starts[i], options, used, out[i]);
+        simplePairPaths(tree, simpleTree, starts[i], pairOptions, used, out[i]);
       } else {
         SidetrackHeaps heaps(g_, tree);
         pairPaths(g_, tree, heaps, starts[i], walkOptions, names, used, out[i]);
       }
     }
+    if (options.maxOverlap >= 1) pathOverlaps(g_, out[i]);
     if (options.resolve) out[i].resolve(g_);
   };
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -64,6 +65,14 @@ struct QueryOptions {
   double maxArcs = 1e300;   // the bound on the arcs of all paths together
   bool simple = false;      // paths that pass no node twice
   bool resolve = false;     // give every pair's paths resolved (PairPaths)
+  // Alternatives with limited overlap (see engine/limited_overlap.h) when
+  // maxOverlap is in [0, 1]; none when it is negative. At 1 they are the
+  // simple paths. effort bounds the labels of each pair's search.
+  double maxOverlap = -1;
+  long long effort = 0;
+  // Paths costlier than maxStretch times the cheapest path of their pair
+  // are not returned, in every mode.
+  double maxStretch = std::numeric_limits<double>::infinity();
 };
 
 // The paths of one pair in travel order: as arc indices of the graph, or,
@@ -75,6 +84,12 @@ struct PairPaths {
   std::vector<double> weight;
   std::vector<std::size_t> ends;  // path i ends before arc ends[i]
   std::vector<double> cost;       // the sum of each path's weights
+  // With maxOverlap: each path's largest overlap ratio with the paths before
+  // it, whether the effort bound ended the pair before k paths, and the
+  // labels its searches made.
+  std::vector<double> overlap;
+  bool stopped = false;
+  long long labels = 0;
 
   std::size_t start(std::size_t i) const { return i == 0 ? 0 : ends[i - 1]; }
   // Adds the path of the graph's arcs walk[0..n) with its cost.
@@ -130,6 +145,8 @@ class QueryGraph {
   void simplePairPaths(const PathTree& tree, const std::vector<int>& simpleTree, int start,
                        const QueryOptions& options, std::atomic<long long>& arcsUsed,
                        PairPaths& out) const;
+  void overlapPairPaths(const PathTree& tree, int start, const QueryOptions& options,
+                        std::atomic<long long>& arcsUsed, PairPaths& out) const;
 
   ArcGraph g_;
   bool directed_;

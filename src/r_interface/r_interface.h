@@ -41,7 +41,8 @@ SEXP kpaths_graph_matches(SEXP ptr, SEXP nodeNames, SEXP from, SEXP to, SEXP wei
 // one entry per path, paths grouped by pair in the order of the pairs.
 SEXP kpaths_graph_query(SEXP ptr, SEXP nodeNames, SEXP starts, SEXP targets, SEXP k,
                         SEXP maxCost, SEXP requireFinite, SEXP maxArcs, SEXP simple,
-                        SEXP threads, SEXP progress);
+                        SEXP threads, SEXP progress, SEXP maxOverlap, SEXP maxStretch,
+                        SEXP effort);
 
 // A path iterator over the paths from start to target (1-based node
 // positions) of a graph object: mode 0 walks, 1 simple paths; paths

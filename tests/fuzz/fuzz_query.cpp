@@ -1,8 +1,9 @@
 // The whole query on graphs decoded from the fuzzer's bytes: walks through
 // the one-pair query, the same pair through a graph built once (which must
 // give the same answer), and simple paths, checked against a brute force
-// where the weights are small exact numbers. The decoding and the walk
-// checks are in query_case.h.
+// where the weights are small exact numbers, and alternatives with limited
+// overlap, checked for what every answer must hold. The decoding and the
+// walk checks are in query_case.h.
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -41,8 +42,10 @@ void runQuery(const kfuzz::QueryCase& q, kfuzz::QueryAnswer& answer) {
 }
 
 // The pair asked twice of one graph built once (the second from the kept
-// tree), walks or simple paths, as signed positions.
-void runGraphQuery(const kfuzz::QueryCase& q, bool simple, kfuzz::QueryAnswer& answer) {
+// tree), walks or simple paths, as signed positions; with maxOverlap of 0
+// or more, alternatives with limited overlap, their overlaps in overlaps.
+void runGraphQuery(const kfuzz::QueryCase& q, bool simple, kfuzz::QueryAnswer& answer,
+                   double maxOverlap = -1, std::vector<double>* overlaps = nullptr) {
   const std::vector<std::string> names = nodeNames(q);
   std::vector<const char*> texts;
   for (const std::string& s : names) texts.push_back(s.c_str());
@@ -53,6 +56,8 @@ void runGraphQuery(const kfuzz::QueryCase& q, bool simple, kfuzz::QueryAnswer& a
   options.limits.maxCost = q.maxCost;
   options.limits.requireFinite = q.requireFinite && !simple;
   options.simple = simple;
+  options.maxOverlap = maxOverlap;
+  options.effort = 20000;  // small graphs; a search stopped early is still checked
   const std::vector<int> starts{q.start, q.start}, targets{q.target, q.target};
   std::vector<PairPaths> pairs;
   std::atomic<long long> done(0);
@@ -67,6 +72,7 @@ void runGraphQuery(const kfuzz::QueryCase& q, bool simple, kfuzz::QueryAnswer& a
       answer.arcs.back().push_back(g.position[pairs[0].arcs[j]]);
   }
   answer.cost = pairs[0].cost;
+  if (overlaps) *overlaps = pairs[0].overlap;
 }
 
 // The costs of every simple path from start to target whose weights are
@@ -153,6 +159,64 @@ void checkSimple(const kfuzz::QueryCase& q, const kfuzz::QueryAnswer& walks,
                   ", expected " + kfuzz::num(want[i]) + query);
 }
 
+// Alternatives: simple paths, cheapest first, each within theta of every
+// path before it, its overlap as reported; at theta = 1 the simple paths.
+void checkOverlap(const kfuzz::QueryCase& q, double theta, const kfuzz::QueryAnswer& simple,
+                  const kfuzz::QueryAnswer& a, const std::vector<double>& overlaps) {
+  const std::string query = " [" + kfuzz::describe(q) + " theta=" + kfuzz::num(theta) + "]";
+  bool negative = false;
+  for (double w : q.weights) negative = negative || w < 0;
+  if (a.outcome != kfuzz::QueryAnswer::kPaths) {
+    if (!negative && simple.outcome == kfuzz::QueryAnswer::kPaths)
+      kfuzz::fail("alternatives: error \"" + a.message + "\" where simple paths answer" + query);
+    return;
+  }
+  if (negative) kfuzz::fail("alternatives: negative weights accepted" + query);
+  if (theta >= 1) {
+    if (a.arcs != simple.arcs || a.cost != simple.cost)
+      kfuzz::fail("alternatives at theta 1 are not the simple paths" + query);
+  } else {
+    if (static_cast<long>(a.arcs.size()) > q.k) kfuzz::fail("alternatives: more than k" + query);
+    std::set<std::vector<int>> seen;
+    for (std::size_t i = 0; i < a.arcs.size(); ++i) {
+      const std::string where = "alternative " + std::to_string(i + 1);
+      if (i > 0 && !(a.cost[i] >= a.cost[i - 1]) &&
+          !kfuzz::close(a.cost[i], a.cost[i - 1], std::max(std::fabs(a.cost[i]), kfuzz::weightScale(q))))
+        kfuzz::fail(where + ": cheaper than the one before" + query);
+      if (!(a.cost[i] <= q.maxCost)) kfuzz::fail(where + ": above the bound" + query);
+      kfuzz::checkWalk(q, a.arcs[i], a.cost[i], where + query);
+      std::set<int> nodes{q.start};
+      for (int p : a.arcs[i]) {
+        const int e = (p < 0 ? -p : p) - 1;
+        if (!nodes.insert(p > 0 ? q.to[e] : q.from[e]).second) kfuzz::fail(where + ": not simple" + query);
+      }
+      if (!seen.insert(a.arcs[i]).second) kfuzz::fail(where + ": the same arcs twice" + query);
+    }
+    if (!a.arcs.empty() && !simple.arcs.empty() && a.cost[0] != simple.cost[0])
+      kfuzz::fail("alternatives: the first is not a cheapest simple path" + query);
+  }
+  if (overlaps.size() != a.arcs.size()) kfuzz::fail("alternatives: overlaps not one per path" + query);
+  for (std::size_t i = 0; i < a.arcs.size(); ++i) {
+    double worst = 0;
+    for (std::size_t j = 0; j < i; ++j) {
+      std::set<int> rows;
+      for (int p : a.arcs[j]) rows.insert(p < 0 ? -p : p);
+      double shared = 0;
+      for (int p : a.arcs[i])
+        if (rows.count(p < 0 ? -p : p)) shared += q.weights[(p < 0 ? -p : p) - 1];
+      if (a.cost[j] > 0) {
+        if (shared > theta * a.cost[j] * (1 + 1e-12))
+          kfuzz::fail("alternative " + std::to_string(i + 1) + " shares " + kfuzz::num(shared) +
+                      " with path " + std::to_string(j + 1) + query);
+        worst = std::max(worst, shared / a.cost[j]);
+      }
+    }
+    if (std::fabs(worst - overlaps[i]) > 1e-9 * (1 + worst))
+      kfuzz::fail("alternative " + std::to_string(i + 1) + ": overlap " + kfuzz::num(overlaps[i]) +
+                  ", computed " + kfuzz::num(worst) + query);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -170,5 +234,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const kfuzz::QueryAnswer simple =
       kfuzz::answerOf([&](kfuzz::QueryAnswer& out) { runGraphQuery(q, true, out); });
   checkSimple(q, a, simple);
+  // The overlap bound from the bytes already read: 0, 1/4, ..., 1.
+  const double theta = static_cast<double>(q.k % 5) / 4;
+  std::vector<double> overlaps;
+  const kfuzz::QueryAnswer alt = kfuzz::answerOf(
+      [&](kfuzz::QueryAnswer& out) { runGraphQuery(q, true, out, theta, &overlaps); });
+  checkOverlap(q, theta, simple, alt, overlaps);
   return 0;
 }

@@ -22,7 +22,7 @@ report_error <- function(code) {
 
 test_that("a native routine called with the wrong number of arguments is R's error", {
   cases <- list(
-    list("bozghale", 9, 2), list("bozghale", 9, 0), list("kpaths_graph_query", 11, 3),
+    list("bozghale", 9, 2), list("bozghale", 9, 0), list("kpaths_graph_query", 14, 3),
     list("kpaths_graph_new", 6, 1),
     list("kpaths_state_graph", 4, 0), list("kpaths_digit_strings", 3, 5))
   for (case in cases) {
@@ -42,7 +42,7 @@ test_that("routines are registered with their arity and still found by name", {
   arity <- vapply(routines, function(r) r$numParameters, 0L)
   expect_identical(arity[order(names(arity))],
                    c(bozghale = 9L, kpaths_digit_strings = 3L, kpaths_graph_alive = 1L,
-                     kpaths_graph_matches = 6L, kpaths_graph_new = 6L, kpaths_graph_query = 11L,
+                     kpaths_graph_matches = 6L, kpaths_graph_new = 6L, kpaths_graph_query = 14L,
                      kpaths_graph_release = 1L, kpaths_iterator_new = 6L, kpaths_iterator_next = 4L,
                      kpaths_iterator_state = 1L, kpaths_name_find = 3L, kpaths_name_index = 1L, kpaths_number_ids = 3L,
                      kpaths_state_graph = 4L))

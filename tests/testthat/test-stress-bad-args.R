@@ -31,7 +31,7 @@ sound <- function(call, check, label) list(call = call, check = check, label = l
 # The native routines and their argument counts; rows are made for those
 # the installed build has.
 arities <- c(bozghale = 9L, kpaths_state_graph = 4L,
-             kpaths_digit_strings = 3L, kpaths_graph_new = 6L, kpaths_graph_query = 11L,
+             kpaths_digit_strings = 3L, kpaths_graph_new = 6L, kpaths_graph_query = 14L,
              kpaths_graph_release = 1L, kpaths_graph_alive = 1L, kpaths_number_ids = 3L,
              kpaths_name_index = 1L, kpaths_name_find = 3L, kpaths_iterator_new = 6L,
              kpaths_iterator_next = 4L, kpaths_iterator_state = 1L, kpaths_graph_matches = 6L)
@@ -96,7 +96,8 @@ bz_rows <- list(
 # and queried again, saved and read back; pointers that are not graphs.
 make_graph <- quote(p <- .Call("kpaths_graph_new", c("a", "b", "c"), 1:2, 2:3, c(1, 2), 1L, 64,
                               PACKAGE = "kpaths"))
-graph_query_args <- list(quote(p), c("a", "b", "c"), 1L, 3L, 2L, Inf, FALSE, 1e8, FALSE, 1L, NULL)
+graph_query_args <- list(quote(p), c("a", "b", "c"), 1L, 3L, 2L, Inf, FALSE, 1e8, FALSE, 1L, NULL,
+                         -1, Inf, 0)
 on_graph <- function(...) as.call(c(list(as.name("{"), make_graph), list(...)))
 graph_query_with <- function(position, value) {
   args <- graph_query_args
@@ -145,10 +146,15 @@ gr_rows <- when("kpaths_graph_new", list(
   bad(graph_query_with(10, NA), "threads"),
   bad(graph_query_with(10, 0L), "threads"),
   bad(graph_query_with(11, 1), "progress"),
+  bad(graph_query_with(12, NA), "maxOverlap"),
+  bad(graph_query_with(12, 2), "maxOverlap"),
+  bad(graph_query_with(13, 0.5), "maxStretch"),
+  bad(graph_query_with(14, -1), "effort"),
   # an error raised by the progress callback while pairs run on threads
   bad(on_graph(native("kpaths_graph_query", list(quote(p), c("a", "b", "c"), c(1L, 2L, 1L),
                                                  c(3L, 3L, 2L), 2L, Inf, FALSE, 1e8, FALSE, 2L,
-                                                 quote(function(done, total) stop("boom"))))),
+                                                 quote(function(done, total) stop("boom")),
+                                                 -1, Inf, 0))),
       "boom"),
   either(native("kpaths_graph_matches", list(1, "a", 1L, 1L, 1, 1L))),
   either(native("kpaths_graph_matches", list(dll_handle, NULL, NULL, NULL, NULL, NULL))),

@@ -45,7 +45,8 @@ arc_query_native <- function(g, k, start = 1L, target = length(g$nodes), directe
   on.exit(.Call("kpaths_graph_release", ptr, PACKAGE = "kpaths"))
   .Call("kpaths_graph_query", ptr, g$nodes, as.integer(start), as.integer(target), as.integer(k),
         as.double(max_cost), as.logical(require_finite),
-        as.double(getOption("kpaths.max_result_arcs", 1e8)), FALSE, 1L, NULL, PACKAGE = "kpaths")
+        as.double(getOption("kpaths.max_result_arcs", 1e8)), FALSE, 1L, NULL, -1, Inf, 0,
+        PACKAGE = "kpaths")
 }
 
 # The walks as list(arcs = signed arc positions per path, negative for an

@@ -1,0 +1,98 @@
+# Alternatives with limited overlap: the checks of max_overlap and
+# max_stretch, the fields a result of them carries, and path sizes.
+
+# What the native query takes of max_overlap, max_stretch and the effort
+# bound: -1 for no max_overlap, the effort as a count of labels (Inf: none).
+overlap_options <- function(max_overlap, max_stretch, simple, simple_missing, fail) {
+  if (!is.null(max_overlap)) {
+    if (!is.numeric(max_overlap) || length(max_overlap) != 1 || is.na(max_overlap) ||
+        max_overlap < 0 || max_overlap > 1)
+      fail("'max_overlap' must be a single number from 0 to 1")
+    if (!simple_missing && !isTRUE(simple))
+      fail("'max_overlap' gives simple paths: 'simple = FALSE' cannot go with it")
+  }
+  if (!is.numeric(max_stretch) || length(max_stretch) != 1 || is.na(max_stretch) ||
+      max_stretch < 1)
+    fail("'max_stretch' must be a single number of at least 1")
+  effort <- getOption("kpaths.max_labels", 5e5)
+  if (!is.numeric(effort) || length(effort) != 1 || is.na(effort) || effort < 1)
+    fail("option 'kpaths.max_labels' must be a single number of at least 1, not ",
+         deparse(effort)[1])
+  list(overlap = if (is.null(max_overlap)) -1 else as.double(max_overlap),
+       stretch = as.double(max_stretch),
+       effort = if (is.finite(effort)) floor(as.double(effort)) else 0)
+}
+
+# Moves what the native query attached into the result: the overlap of
+# each path as a field, and the pairs whose search ran out of effort, with
+# a warning that names them.
+overlap_result <- function(res, call) {
+  overlap <- attr(res, "overlap")
+  stopped <- attr(res, "stopped")
+  labels <- attr(res, "labels")
+  attr(res, "overlap") <- NULL
+  attr(res, "stopped") <- NULL
+  attr(res, "labels") <- NULL
+  res$overlap <- overlap
+  pairs <- which(stopped)
+  if (length(pairs)) {
+    pair_of <- if (is.null(res$pair)) rep(1L, length(res$cost)) else res$pair
+    proven <- tabulate(pair_of, nbins = length(stopped))[pairs]
+    table <- data.frame(pair = pairs, origin = attr(res, "from")[pairs],
+                        destination = attr(res, "to")[pairs], proven = proven,
+                        labels = labels[pairs], stringsAsFactors = FALSE)
+    attr(res, "stopped") <- table
+    shown <- utils::head(seq_along(pairs), 3)
+    what <- sprintf("pair %d (%s -> %s) after %d proven path%s", pairs[shown],
+                    format(table$origin[shown]), format(table$destination[shown]),
+                    proven[shown], ifelse(proven[shown] == 1, "", "s"))
+    more <- if (length(pairs) > 3) sprintf(" and %d more pairs", length(pairs) - 3) else ""
+    warning(warningCondition(
+      paste0("the search stopped at its effort bound (option 'kpaths.max_labels') for ",
+             paste(what, collapse = "; "), more, "; the paths returned are proven"),
+      class = c("kpaths_search_stopped", "kpaths_warning"), call = call))
+  }
+  res
+}
+
+#' Path sizes of a choice set
+#'
+#' For each path of a result, its path size in the sense of the path-size
+#' logit model: the sum over its arcs a of `(w_a / cost) / n_a`, where `w_a`
+#' is the arc's weight, `cost` the path's cost and `n_a` the number of paths
+#' of the same pair that use the arc (the same input row; in an undirected
+#' graph the same edge either way). A path that shares no arc has size 1;
+#' one of n identical paths would have 1/n.
+#'
+#' @param x A result of [k_best_paths()], typically with `max_overlap`.
+#' @return A numeric vector, one entry per path (NA for a path of cost 0).
+#' @examples
+#' roads <- data.frame(from = c("a", "a", "b", "c", "b"),
+#'                     to = c("b", "c", "d", "d", "c"),
+#'                     weight = c(1, 2, 2, 1, 1))
+#' res <- k_best_paths(roads, "a", "d", k = 3, max_overlap = 0.5)
+#' res$overlap
+#' path_size(res)
+#' @export
+path_size <- function(x) {
+  if (!inherits(x, "kpaths"))
+    stop(kpaths_error("'x' must be a result of k_best_paths()", "kpaths_bad_argument",
+                      sys.call()))
+  n <- length(x)
+  if (n == 0) return(numeric(0))
+  edges <- x$edges
+  steps <- lengths(edges)
+  edge <- unlist(edges, use.names = FALSE)
+  path <- rep.int(seq_len(n), steps)
+  pair <- if (is.null(x$pair)) rep(1L, n) else x$pair
+  weight <- unlist(x$path.weights, use.names = FALSE)
+  # One key per pair and edge; n_a counts the distinct paths on it.
+  key <- match(paste(pair[path], edge), unique(paste(pair[path], edge)))
+  first <- !duplicated(cbind(path, key))
+  uses <- tabulate(key[first], nbins = max(c(key, 0L)))
+  share <- weight / x$cost[path] / uses[key]
+  out <- as.numeric(rowsum(share, factor(path, levels = seq_len(n)), reorder = TRUE))
+  out[steps == 0] <- 0
+  out[!(x$cost > 0)] <- NA_real_
+  out
+}

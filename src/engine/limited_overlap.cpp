@@ -1,0 +1,584 @@
+#include "engine/limited_overlap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <queue>
+#include <utility>
+
+#include "graph/interrupt.h"
+
+namespace {
+
+const double kInf = std::numeric_limits<double>::infinity();
+const int kLagrangeSteps = 8;
+const double kFirstGap = 0.005;
+
+typedef std::pair<double, int> Entry;
+typedef std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> MinQueue;
+
+}  // namespace
+
+LimitedOverlapSearch::LimitedOverlapSearch(const ArcGraph& g, const double* dist, int start,
+                                           int target, const OverlapLimits& limits)
+    : g_(g), dist_(dist), start_(start), target_(target), limits_(limits) {
+  const int m = g.arcCount();
+  edge_.resize(m);
+  int rows = 0;
+  for (int a = 0; a < m; ++a) {
+    edge_[a] = g.position.empty() || g.position[a] == 0 ? a : std::abs(g.position[a]) - 1;
+    rows = std::max(rows, edge_[a] + 1);
+  }
+  onEdge_.resize(rows);
+  if (!(dist_[start_] < kInf) || !(dist_[start_] <= limits_.maxCost)) done_ = true;
+}
+
+// Rounding of sums and of the relaxed distances must never prune a path
+// that ties the bound.
+double LimitedOverlapSearch::slack(double bound) const {
+  return 1e-9 * (std::fabs(bound) + dist_[start_]);
+}
+
+void LimitedOverlapSearch::forwardDistances() {
+  const int n = g_.numNodes;
+  fromStart_.assign(n, kInf);
+  MinQueue open;
+  fromStart_[start_] = 0;
+  open.push(Entry(0, start_));
+  unsigned polls = 0;
+  while (!open.empty()) {
+    const Entry top = open.top();
+    open.pop();
+    const int u = top.second;
+    if (top.first > fromStart_[u]) continue;
+    for (int a = g_.first[u]; a < g_.first[u + 1]; ++a) {
+      pollInterrupt(polls);
+      const double d = top.first + g_.weight[a];
+      const int v = g_.head[a];
+      if (d < fromStart_[v]) {
+        fromStart_[v] = d;
+        open.push(Entry(d, v));
+      }
+    }
+  }
+}
+
+void LimitedOverlapSearch::markChosen(int j) {
+  for (int a : chosen_[j]) {
+    std::vector<int>& on = onEdge_[edge_[a]];
+    if (on.empty() || on.back() != j) on.push_back(j);
+  }
+  // The chosen paths on each arc, for the labels to add up.
+  const int m = g_.arcCount();
+  onFirst_.assign(m + 1, 0);
+  onList_.clear();
+  for (int a = 0; a < m; ++a) {
+    const std::vector<int>& on = onEdge_[edge_[a]];
+    onList_.insert(onList_.end(), on.begin(), on.end());
+    onFirst_[a + 1] = static_cast<int>(onList_.size());
+  }
+}
+
+// Distances to the target under the relaxed weights of lambda, among the
+// nodes of the ellipse of limit; their relaxed value at the start.
+double LimitedOverlapSearch::relaxedDistances(const std::vector<double>& lambda, double limit) {
+  const int n = g_.numNodes;
+  const int m = g_.arcCount();
+  relaxedWeight_.resize(m);
+  for (int a = 0; a < m; ++a) {
+    double w = g_.weight[a];
+    for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i)
+      w += lambda[onList_[i]] * amount(onList_[i], a);
+    relaxedWeight_[a] = w;
+  }
+  sumLambdaBudget_ = 0;
+  for (std::size_t j = 0; j < lambda.size(); ++j) sumLambdaBudget_ += lambda[j] * budget_[j];
+  const double bound = limit + slack(limit);
+  inside_.resize(n);
+  for (int v = 0; v < n; ++v)
+    inside_[v] = fromStart_[v] < kInf && dist_[v] < kInf && fromStart_[v] + dist_[v] <= bound;
+  reverseDistances(relaxedWeight_, relaxedDist_, &relaxedTree_);
+  return relaxedDist_[start_];
+}
+
+// Distances to the target among the nodes of the ellipse, by arcWeight.
+void LimitedOverlapSearch::reverseDistances(const std::vector<double>& arcWeight,
+                                            std::vector<double>& out, std::vector<int>* tree) {
+  const int n = g_.numNodes;
+  out.assign(n, kInf);
+  if (tree) tree->assign(n, -1);
+  if (!inside_[target_]) return;
+  MinQueue open;
+  out[target_] = 0;
+  open.push(Entry(0, target_));
+  unsigned polls = 0;
+  while (!open.empty()) {
+    const Entry top = open.top();
+    open.pop();
+    const int u = top.second;
+    if (top.first > out[u]) continue;
+    for (int s = g_.revFirst[u]; s < g_.revFirst[u + 1]; ++s) {
+      pollInterrupt(polls);
+      const int t = g_.revTail[s];
+      if (!inside_[t]) continue;
+      const int a = g_.revArc[s];
+      const double d = top.first + arcWeight[a];
+      if (d < out[t]) {
+        out[t] = d;
+        if (tree) (*tree)[t] = a;
+        open.push(Entry(d, t));
+      }
+    }
+  }
+}
+
+// Per chosen path j, inside the ellipse: the least overlap with j still to
+// come, and the least cost off j's arcs still to come.
+void LimitedOverlapSearch::singleBounds() {
+  const std::size_t dims = chosen_.size();
+  const int m = g_.arcCount();
+  toCome_.resize(dims);
+  apart_.resize(dims);
+  std::vector<double> w0(m), w1(m);
+  for (std::size_t j = 0; j < dims; ++j) {
+    const int jj = static_cast<int>(j);
+    std::fill(w0.begin(), w0.end(), 0.0);
+    for (int a = 0; a < m; ++a)
+      for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i)
+        if (onList_[i] == jj) w0[a] = amount(jj, a);
+    reverseDistances(w0, toCome_[j], nullptr);
+    // The cost off path j still to come: weights with j's arcs free.
+    for (int a = 0; a < m; ++a) w1[a] = w0[a] > 0 || unit_[j] ? 0.0 : g_.weight[a];
+    if (unit_[j])
+      apart_[j].assign(g_.numNodes, 0.0);
+    else
+      reverseDistances(w1, apart_[j], nullptr);
+  }
+}
+
+// For chosen path j, per node of the ellipse, the completions towards the
+// target that no other beats in both cost and overlap with j (within j's
+// budget and the cap): cheapest first, overlaps falling. The cheapest with
+// overlap at most a label's budget left is the exact bound of constraint j
+// alone. Found cheapest first, so a completion enters its node's list only
+// when its overlap is below the last one's.
+void LimitedOverlapSearch::exactFronts(int j, double cap) {
+  const int n = g_.numNodes;
+  std::vector<std::vector<std::pair<double, double>>> at(n);
+  struct Item {
+    double cost, over;
+    int node;
+    bool operator>(const Item& o) const {
+      return cost != o.cost ? cost > o.cost : over != o.over ? over > o.over : node > o.node;
+    }
+  };
+  std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+  const double bound = cap + slack(cap);
+  const double budget = budget_[j] + budgetTolerance(j);
+  open.push(Item{0, 0, target_});
+  unsigned polls = 0;
+  while (!open.empty()) {
+    const Item top = open.top();
+    open.pop();
+    std::vector<std::pair<double, double>>& here = at[top.node];
+    if (!here.empty() && here.back().second <= top.over) continue;
+    here.emplace_back(top.cost, top.over);
+    for (int s = g_.revFirst[top.node]; s < g_.revFirst[top.node + 1]; ++s) {
+      pollInterrupt(polls);
+      const int t = g_.revTail[s];
+      if (!inside_[t]) continue;
+      const int a = g_.revArc[s];
+      const double c = top.cost + g_.weight[a];
+      if (fromStart_[t] + c > bound) continue;
+      double o = top.over;
+      for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i)
+        if (onList_[i] == j) o += amount(j, a);
+      if (o > budget) continue;
+      if (!at[t].empty() && at[t].back().second <= o) continue;
+      open.push(Item{c, o, t});
+    }
+  }
+  Fronts& f = fronts1_[j];
+  f.first.assign(n + 1, 0);
+  f.cost.clear();
+  f.over.clear();
+  for (int v = 0; v < n; ++v) {
+    for (const auto& e : at[v]) {
+      f.cost.push_back(e.first);
+      f.over.push_back(e.second);
+    }
+    f.first[v + 1] = static_cast<int>(f.cost.size());
+  }
+}
+
+// The cheapest completion from v whose overlap with j is at most left, or
+// +Inf when none is.
+double LimitedOverlapSearch::exactBound(int j, int v, double left) const {
+  const Fronts& f = fronts1_[j];
+  const double* lo = f.over.data() + f.first[v];
+  const double* hi = f.over.data() + f.first[v + 1];
+  const double limit = left + budgetTolerance(j);
+  // Overlaps fall along the list: the first at most limit.
+  const double* it = std::partition_point(lo, hi, [&](double o) { return o > limit; });
+  return it == hi ? kInf : f.cost[it - f.over.data()];
+}
+
+bool LimitedOverlapSearch::treePathOf(std::vector<int>& arcs) const {
+  arcs.clear();
+  for (int v = start_; v != target_;) {
+    const int a = relaxedTree_[v];
+    if (a < 0) return false;
+    arcs.push_back(a);
+    v = g_.head[a];
+  }
+  return true;
+}
+
+// Subgradient steps on the multipliers; upper drops to the cost of every
+// qualifying relaxed shortest path met on the way. Leaves the relaxation of
+// the best multipliers in place.
+void LimitedOverlapSearch::lagrange(double& upper, double limit) {
+  const std::size_t dims = chosen_.size();
+  while (lambda_.size() < dims) lambda_.push_back(0.0);
+  std::vector<double> best = lambda_;
+  double bestValue = -kInf;
+  double mu = 1.5;
+  int stale = 0;
+  std::vector<int> path;
+  std::vector<double> over(dims);
+  OverlapPathStats& st = stats_.back();
+  // First an upper bound: the shortest paths under uniform penalties of
+  // the chosen paths' arcs, the largest first; the first that qualifies.
+  for (double penalty : {64.0, 8.0, 2.0}) {
+    std::vector<double> uniform(dims);
+    for (std::size_t j = 0; j < dims; ++j) uniform[j] = unit_[j] ? 0.0 : penalty;
+    if (!(relaxedDistances(uniform, std::min(upper, limit)) < kInf)) break;
+    ++st.lagrangeSteps;
+    if (!treePathOf(path)) break;
+    double cost = 0;
+    std::fill(over.begin(), over.end(), 0.0);
+    for (int a : path) {
+      cost += g_.weight[a];
+      for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i)
+        over[onList_[i]] += amount(onList_[i], a);
+    }
+    bool qualifies = cost <= limit;
+    for (std::size_t j = 0; j < dims; ++j) qualifies = qualifies && over[j] <= budget_[j];
+    if (qualifies && cost < upper) upper = cost;
+    if (!qualifies) break;
+  }
+  for (int step = 0; step < kLagrangeSteps; ++step) {
+    const double relaxedStart = relaxedDistances(lambda_, std::min(upper, limit));
+    ++st.lagrangeSteps;
+    if (!(relaxedStart < kInf)) break;  // nothing within the bound
+    const double value = relaxedStart - sumLambdaBudget_;
+    if (value > bestValue) {
+      bestValue = value;
+      best = lambda_;
+      stale = 0;
+    } else if (++stale >= 4) {
+      mu /= 2;
+      stale = 0;
+    }
+    if (!treePathOf(path)) break;
+    double cost = 0;
+    std::fill(over.begin(), over.end(), 0.0);
+    for (int a : path) {
+      cost += g_.weight[a];
+      for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i)
+        over[onList_[i]] += amount(onList_[i], a);
+    }
+    bool qualifies = true;
+    double norm = 0;
+    std::vector<double> grad(dims);
+    for (std::size_t j = 0; j < dims; ++j) {
+      grad[j] = over[j] - budget_[j];
+      if (grad[j] > 0) qualifies = false;
+      if (grad[j] > 0 || lambda_[j] > 0) norm += grad[j] * grad[j];
+    }
+    if (qualifies && cost <= limit && cost < upper) upper = cost;
+    if (bestValue >= upper - slack(upper) || norm == 0 || mu < 1e-4) break;
+    const double goal = upper < kInf ? upper : std::max(value, dist_[start_]) * 1.1 + 1e-12;
+    const double t = mu * std::max(goal - value, 1e-12 * (1 + std::fabs(goal))) / norm;
+    for (std::size_t j = 0; j < dims; ++j) {
+      if (grad[j] <= 0 && lambda_[j] <= 0) continue;
+      lambda_[j] = std::max(0.0, lambda_[j] + t * grad[j]);
+    }
+  }
+  lambda_ = best;
+  st.lowerBound = bestValue;
+  relaxedDistances(lambda_, std::min(upper, limit));
+  ++st.lagrangeSteps;
+  singleBounds();
+}
+
+// The ellipse of cap, and the exact bounds of each chosen path within it:
+// the tighter the cap, the fewer completions to list.
+void LimitedOverlapSearch::narrowTo(double cap) {
+  const int n = g_.numNodes;
+  const double bound = cap + slack(cap);
+  for (int v = 0; v < n; ++v)
+    inside_[v] = fromStart_[v] < kInf && dist_[v] < kInf && fromStart_[v] + dist_[v] <= bound;
+  fronts1_.resize(chosen_.size());
+  for (std::size_t j = 0; j < chosen_.size(); ++j) exactFronts(static_cast<int>(j), cap);
+}
+
+void LimitedOverlapSearch::pathOf(int label, std::vector<int>& arcs) const {
+  arcs.clear();
+  for (int l = label; labels_[l].parent >= 0; l = labels_[l].parent) arcs.push_back(labels_[l].arc);
+  std::reverse(arcs.begin(), arcs.end());
+}
+
+// Two labels of one node and length: whose path leaves first by the arc of
+// the earlier input row where they part.
+bool LimitedOverlapSearch::lexLess(int a, int b) {
+  pathOf(a, bufA_);
+  pathOf(b, bufB_);
+  for (std::size_t i = 0; i < bufA_.size() && i < bufB_.size(); ++i)
+    if (bufA_[i] != bufB_[i]) return edge_[bufA_[i]] < edge_[bufB_[i]];
+  return bufA_.size() < bufB_.size();
+}
+
+bool LimitedOverlapSearch::better(int a, int b) {
+  const Label& x = labels_[a];
+  const Label& y = labels_[b];
+  if (x.cost != y.cost) return x.cost < y.cost;
+  if (x.length != y.length) return x.length < y.length;
+  return lexLess(a, b);
+}
+
+// The exact search for the next path: labels best-first by their bound,
+// until none left can beat the best qualifying path. Returns the labels
+// made, or -1 when the effort bound ran out first.
+long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vector<int>& best,
+                                            double& bestCost) {
+  const int dims = static_cast<int>(chosen_.size());
+  for (int v : touched_) fronts_[v].clear();
+  touched_.clear();
+  fronts_.resize(g_.numNodes);
+  slackOf_.resize(dims);
+  labels_.clear();
+  res_.clear();
+  int bestLabel = -1;
+  double cap = std::min(upper, limit);  // completions beyond it do not matter
+  long long made = 0;
+  const long long effort = limits_.effort;
+  MinQueue open;
+  {
+    Label s{0, 0, 0, start_, -1, -1, 0, -1, false};
+    s.key = std::max(dist_[start_], relaxedDist_[start_] - sumLambdaBudget_);
+    labels_.push_back(s);
+    res_.resize(dims, 0.0);
+    fronts_[start_].assign(3 + dims, 0.0);
+    touched_.push_back(start_);
+    open.push(Entry(s.key, 0));
+    made = 1;
+  }
+  std::vector<int> onPath;
+  std::vector<char> mark(g_.numNodes, 0);
+  unsigned polls = 0;
+  while (!open.empty()) {
+    const Entry top = open.top();
+    open.pop();
+    const int li = top.second;
+    if (labels_[li].dead) continue;
+    if (top.first > cap + slack(cap)) break;
+    const Label cur = labels_[li];
+    const int u = cur.node;
+    const int back = cur.parent >= 0 ? labels_[cur.parent].node : -1;
+    for (int a = g_.first[u]; a < g_.first[u + 1]; ++a) {
+      pollInterrupt(polls);
+      const int w = g_.head[a];
+      if (w == back || w == start_ || !inside_[w]) continue;
+      const double cost = cur.cost + g_.weight[a];
+      const double bound = cap + slack(cap);
+      const double plain = cost + dist_[w];
+      if (plain > bound) continue;
+      const double relaxed = cur.relaxed + relaxedWeight_[a];
+      const double key = std::max(plain, relaxed + relaxedDist_[w] - sumLambdaBudget_);
+      if (key > bound) continue;
+      // The overlaps, checked against their budgets.
+      const std::size_t base = res_.size();
+      res_.resize(base + dims);
+      for (int j = 0; j < dims; ++j) res_[base + j] = res_[static_cast<std::size_t>(li) * dims + j];
+      bool fits = true;
+      for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i) {
+        double& r = res_[base + onList_[i]];
+        r += amount(onList_[i], a);
+        if (r > budget_[onList_[i]]) fits = false;
+      }
+      double key2 = key;
+      for (int j = 0; j < dims && fits; ++j) {
+        const double r = res_[base + j];
+        if (r + toCome_[j][w] > budget_[j] + budgetTolerance(j)) fits = false;
+        key2 = std::max(key2, cost + exactBound(j, w, budget_[j] - r));
+      }
+      if (!fits || key2 > bound) {
+        res_.resize(base);
+        continue;
+      }
+      const int ni = static_cast<int>(labels_.size());
+      labels_.push_back(Label{cost, relaxed, key2, w, li, a, cur.length + 1, -1, false});
+      if (w == target_) {
+        // A path; it qualifies. Kept when simple and first so far.
+        pathOf(ni, onPath);
+        bool simple = true;
+        mark[start_] = 1;
+        for (int b : onPath) {
+          if (mark[g_.head[b]]) simple = false;
+          mark[g_.head[b]] = 1;
+        }
+        mark[start_] = 0;
+        for (int b : onPath) mark[g_.head[b]] = 0;
+        if (simple && (bestLabel < 0 || better(ni, bestLabel))) {
+          if (bestLabel >= 0) labels_[bestLabel].dead = true;
+          bestLabel = ni;
+          cap = std::min(cap, cost);
+        } else {
+          labels_.pop_back();
+          res_.resize(base);
+        }
+        continue;
+      }
+      // Dominance among the labels of w. An overlap that cannot reach its
+      // budget within cap is as good as none.
+      bool dominated = false;
+      const double* rn = res_.data() + base;
+      const std::size_t stride = static_cast<std::size_t>(dims) + 3;
+      std::vector<double>& fr = fronts_[w];
+      // An overlap at most slackOf[j] + cost can no longer reach its budget.
+      for (int j = 0; j < dims; ++j)
+        slackOf_[j] = unit_[j] ? -kInf : budget_[j] - cap + apart_[j][w];
+      for (std::size_t e = 0; e < fr.size();) {
+        const double fCost = fr[e];
+        const int fi = static_cast<int>(fr[e + 2]);
+        const double* rf = fr.data() + e + 3;
+        if (fCost <= cost) {
+          bool noWorse = true;
+          for (int j = 0; j < dims && noWorse; ++j)
+            noWorse = rf[j] <= rn[j] || rf[j] <= slackOf_[j] + fCost;
+          if (noWorse && (fCost < cost || better(fi, ni))) {
+            dominated = true;
+            break;
+          }
+        }
+        if (cost <= fCost) {
+          bool noWorse = true;
+          for (int j = 0; j < dims && noWorse; ++j)
+            noWorse = rn[j] <= rf[j] || rn[j] <= slackOf_[j] + cost;
+          if (noWorse && (cost < fCost || better(ni, fi))) {
+            labels_[fi].dead = true;
+            // The last entry takes its place.
+            std::copy(fr.end() - stride, fr.end(), fr.begin() + e);
+            fr.resize(fr.size() - stride);
+            continue;
+          }
+        }
+        e += stride;
+      }
+      if (dominated) {
+        labels_.pop_back();
+        res_.resize(base);
+        continue;
+      }
+      if (fr.empty()) touched_.push_back(w);
+      fr.push_back(cost);
+      fr.push_back(cur.length + 1);
+      fr.push_back(ni);
+      fr.insert(fr.end(), rn, rn + dims);
+      open.push(Entry(key2, ni));
+      ++made;
+      if (effort > 0 && totalLabels_ + made > effort) {
+        totalLabels_ += made;
+        return -1;
+      }
+    }
+  }
+  totalLabels_ += made;
+  if (bestLabel >= 0) {
+    pathOf(bestLabel, best);
+    bestCost = labels_[bestLabel].cost;
+  } else {
+    best.clear();
+    bestCost = kInf;
+  }
+  return made;
+}
+
+bool LimitedOverlapSearch::next(std::vector<int>& arcs, double& cost, double& overlap) {
+  if (done_) return false;
+  arcs.clear();
+  overlap = 0;
+  stats_.push_back(OverlapPathStats());
+  double limit = limits_.maxCost;
+  if (!chosen_.empty() && std::isfinite(limits_.maxStretch))
+    limit = std::min(limit, limits_.maxStretch * chosenCost_[0]);
+  double upper = kInf;
+  if (chosen_.empty()) {
+    if (start_ == target_) {
+      // The path without arcs; no other simple path returns to its start.
+      chosen_.emplace_back();
+      chosenCost_.push_back(0);
+      budget_.push_back(-0.5);
+      unit_.push_back(true);
+      cost = 0;
+      done_ = true;
+      return true;
+    }
+    forwardDistances();
+    // The tree path bounds the first search; its relaxation is the tree.
+    upper = dist_[start_];
+    onFirst_.assign(g_.arcCount() + 1, 0);
+    lambda_.clear();
+    relaxedDistances(lambda_, upper);
+  } else {
+    lagrange(upper, limit);
+  }
+  std::vector<int> best;
+  double bestCost = kInf;
+  // Path i qualified at step i - 1 too, so it costs at least path i - 1.
+  // Searches with caps just above that, widened geometrically, are cheap
+  // while the cap is below the answer, and the one that finds it prunes
+  // with a cap close to it; any path found within a cap is the answer.
+  const double top = std::min(upper, limit);
+  const double low = chosen_.empty() ? top : std::max(chosenCost_.back(), 0.0);
+  double gap = kFirstGap * std::max(low, dist_[start_]);
+  long long madeAll = 0;
+  for (;;) {
+    const double cap = !(gap > 0) || low + gap >= top ? top : low + gap;
+    if (!chosen_.empty()) narrowTo(cap);
+    const long long made = labelSearch(cap, limit, best, bestCost);
+    if (made < 0) {
+      stats_.back().labels = -1;
+      exhausted_ = true;
+      done_ = true;
+      return false;
+    }
+    madeAll += made;
+    if (bestCost < kInf || cap >= top) break;
+    gap *= 4;
+  }
+  stats_.back().labels = madeAll;
+  if (best.empty() && !(bestCost < kInf)) {
+    done_ = true;
+    return false;
+  }
+  // Overlap ratios, summed in travel order as the search did.
+  std::vector<double> over(chosen_.size(), 0.0);
+  for (int a : best)
+    for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i) over[onList_[i]] += g_.weight[a];
+  for (std::size_t j = 0; j < over.size(); ++j)
+    if (!unit_[j]) overlap = std::max(overlap, over[j] / chosenCost_[j]);
+  arcs = best;
+  cost = bestCost;
+  chosen_.push_back(best);
+  chosenCost_.push_back(bestCost);
+  // A path of cost 0 shares no weight with any other; what keeps it from
+  // coming again is a budget of its arcs: all but one of them.
+  unit_.push_back(!(bestCost > 0));
+  budget_.push_back(unit_.back() ? static_cast<double>(best.size()) - 0.5
+                                 : overlapBudget(limits_.theta, bestCost));
+  markChosen(static_cast<int>(chosen_.size()) - 1);
+  return true;
+}

@@ -1,0 +1,179 @@
+// The k cheapest alternatives with limited overlap between two nodes: path 1
+// is the cheapest simple path; path i the cheapest simple path that shares,
+// with every path q chosen before it, arcs of total weight at most
+// theta * cost(q). Arcs are shared when they stand for the same input row
+// (the same edge, in either direction, in an undirected graph).
+//
+// Design: one exact search per path, a best-first label-setting search over
+// paths from the start whose labels carry the cost so far and the overlap so
+// far with each chosen path (a resource-constrained shortest path with one
+// resource per chosen path). What makes it fast:
+// - An exact bound per chosen path. For each chosen path j, a search from
+//   the target lists at every node the completions that no other beats in
+//   both cost and overlap with j (cheapest first, overlaps falling; few per
+//   node on a road network). The cheapest whose overlap fits what a label
+//   has left of j's budget is the exact cost of constraint j alone; the
+//   largest over j bounds the label. This is what the Lagrangian bound of
+//   one constraint only approximates from below (it mixes a cheap route that
+//   follows j with a dear one that avoids it).
+// - A Lagrangian bound of all constraints together. With a multiplier
+//   l_q >= 0 per chosen path and arc weights w_a * (1 + sum of l_q over the
+//   chosen q on a), any qualifying completion of a label costs at least its
+//   relaxed cost so far, plus the relaxed distance to the target, minus
+//   sum(l_q * theta * cost(q)). The multipliers come from a few subgradient
+//   steps (one Dijkstra each), whose shortest paths, when they qualify, give
+//   the first upper bound.
+// - Caps and the ellipse. Path i also qualified at step i - 1, so it costs at
+//   least path i - 1; each search runs with caps just above that, widened
+//   fourfold until one finds the answer. Only nodes v with dist(start, v) +
+//   dist(v, target) within the cap can be on the answer, and the bounds are
+//   computed among those nodes only (a completion that leaves them costs
+//   too much anyway), which keeps them cheap and tight.
+// - Dominance at each node: a label no costlier, with no larger overlaps
+//   (overlaps that can no longer reach their budget within the cap, given
+//   the cost off their path still to come, do not count) and first in the
+//   order of ties, makes the other useless. A path that passes a node twice
+//   is never better than the path without the cycle, so labels are paths
+//   and need no check of the nodes they visited; only paths reaching the
+//   target are checked to be simple.
+//
+// The order of ties: among qualifying paths of equal cost (their weights
+// summed in travel order), the one with fewer arcs comes first; among those,
+// at the first node where two paths part, the one that leaves by the arc of
+// the earlier input row. Costs and overlaps compare as summed in double
+// precision; bounds are compared with a relative slack of 1e-9, so that
+// rounding never prunes a path that ties.
+//
+// Effort: every label made counts; when a pair's labels exceed the effort
+// bound, the search stops at the last path it proved and says so
+// (exhausted()). A path is returned only when it is proven.
+#ifndef KPATHS_ENGINE_LIMITED_OVERLAP_H
+#define KPATHS_ENGINE_LIMITED_OVERLAP_H
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "graph/graph.h"
+
+struct OverlapLimits {
+  double theta = 1;  // share at most theta * cost(q) with each earlier path q
+  double maxCost = std::numeric_limits<double>::infinity();
+  // No path costlier than maxStretch times the first path's cost.
+  double maxStretch = std::numeric_limits<double>::infinity();
+  // Labels the whole pair may make before it stops; 0 or less: no bound.
+  long long effort = 0;
+};
+
+// The budget of overlap with a chosen path of cost c: theta * c, as every
+// caller and test computes it.
+inline double overlapBudget(double theta, double c) { return theta * c; }
+
+// What the search did for one path.
+struct OverlapPathStats {
+  long long labels = 0;       // labels made by the exact search
+  int lagrangeSteps = 0;      // Dijkstras of the subgradient steps
+  double lowerBound = 0;      // the best Lagrangian bound of the path's cost
+};
+
+// One pair's alternatives, one at a time, for theta < 1 (at 1 every simple
+// path qualifies: the simple-path enumeration gives them). g holds no self-loop and no arc of
+// infinite weight, and no negative weight; dist[v] is the exact distance from
+// v to target in g (+Inf when v cannot reach it). The arrays must outlive the
+// object; it owns its state, so several run at once on different threads.
+class LimitedOverlapSearch {
+ public:
+  LimitedOverlapSearch(const ArcGraph& g, const double* dist, int start, int target,
+                       const OverlapLimits& limits);
+
+  // The next alternative as arc indices of g in travel order, its cost (its
+  // weights summed in travel order) and its largest overlap ratio with the
+  // paths before it (0 for the first). False when none qualifies any more,
+  // or when the effort bound ran out before the next one was proven.
+  bool next(std::vector<int>& arcs, double& cost, double& overlap);
+
+  bool exhausted() const { return exhausted_; }
+  long long labels() const { return totalLabels_; }
+  const std::vector<OverlapPathStats>& stats() const { return stats_; }
+
+ private:
+  struct Label {
+    double cost;    // weights summed in travel order
+    double relaxed; // relaxed weights summed
+    double key;     // lower bound of any qualifying path through it
+    int node;
+    int parent;     // label index, -1 for the start's
+    int arc;        // the arc into node, -1 for the start's
+    int length;     // arcs
+    int next;       // next label of the same node's front, -1 at the end
+    bool dead;
+  };
+
+  bool searchFirst(std::vector<int>& arcs, double& cost);
+  bool searchNext(std::vector<int>& arcs, double& cost, double& overlap);
+  void forwardDistances();
+  void markChosen(int j);
+  double relaxedDistances(const std::vector<double>& lambda, double limit);
+  bool treePathOf(std::vector<int>& arcs) const;
+  void reverseDistances(const std::vector<double>& arcWeight, std::vector<double>& out,
+                        std::vector<int>* tree);
+  void singleBounds();
+  void exactFronts(int j, double cap);
+  void narrowTo(double cap);
+  double exactBound(int j, int v, double left) const;
+  // Sums in other orders than travel order round otherwise.
+  double budgetTolerance(int j) const { return 1e-9 * (budget_[j] + 1) ; }
+  struct Fronts {
+    std::vector<int> first;
+    std::vector<double> cost, over;
+  };
+  std::vector<Fronts> fronts1_;
+  void lagrange(double& upper, double limit);
+  long long labelSearch(double upper, double limit, std::vector<int>& best, double& bestCost);
+  bool lexLess(int a, int b);
+  bool better(int a, int b);  // a before b in the order of ties, both at one node
+  void pathOf(int label, std::vector<int>& arcs) const;
+  double slack(double bound) const;
+
+  const ArcGraph& g_;
+  const double* dist_;
+  int start_, target_;
+  OverlapLimits limits_;
+  bool done_ = false;
+  bool exhausted_ = false;
+  long long totalLabels_ = 0;
+  std::vector<OverlapPathStats> stats_;
+
+  std::vector<int> edge_;        // input row of each arc, 0-based
+  std::vector<double> fromStart_;  // dist(start, v)
+
+  // Chosen paths.
+  std::vector<std::vector<int>> chosen_;
+  std::vector<double> chosenCost_, budget_;
+  std::vector<char> unit_;  // a path of cost 0: its overlap counts arcs
+  double amount(int j, int a) const { return unit_[j] ? 1.0 : g_.weight[a]; }
+  // Per edge, the chosen paths on it: onFirst_/onList_ rebuilt per search.
+  std::vector<std::vector<int>> onEdge_;
+  std::vector<int> onFirst_, onList_;  // per arc
+
+  // Relaxation.
+  std::vector<double> lambda_;
+  std::vector<double> relaxedWeight_;  // per arc
+  std::vector<double> relaxedDist_;    // per node, +Inf outside the ellipse
+  std::vector<int> relaxedTree_;       // per node, first arc of its relaxed path
+  std::vector<char> inside_;           // the ellipse
+  double sumLambdaBudget_ = 0;
+  std::vector<std::vector<double>> toCome_, apart_;  // per chosen path, per node
+
+  // Labels.
+  std::vector<Label> labels_;
+  std::vector<double> res_;  // overlaps, dims per label
+  // Per node, its labels that no other dominates: cost, arcs, label index
+  // and overlaps side by side, so that a scan reads one block.
+  std::vector<std::vector<double>> fronts_;
+  std::vector<double> slackOf_;
+  std::vector<int> touched_;
+  std::vector<int> bufA_, bufB_;
+};
+
+#endif

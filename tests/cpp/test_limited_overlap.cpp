@@ -1,0 +1,302 @@
+// Alternatives with limited overlap against a brute force: every simple path
+// listed, ordered by cost, arcs and input rows, then chosen greedily. Seeded
+// random graphs, directed and undirected, with ties, zero weights and
+// parallel arcs; and the limits of a query as a table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/limited_overlap.h"
+
+namespace {
+
+const double kInf = std::numeric_limits<double>::infinity();
+
+struct Rows {
+  int n;
+  bool directed;
+  std::vector<int> from, to;
+  std::vector<double> weight;
+};
+
+// The graph the search reads: no self-loop, no infinite weight.
+struct Built {
+  ArcGraph g;
+  PathTree tree;
+};
+
+void build(const Rows& r, int target, Built& out) {
+  ArcGraph all;
+  buildArcGraph(all, r.n, r.from.data(), r.to.data(), r.weight.data(),
+                static_cast<int>(r.from.size()), r.directed ? 1 : 0, true);
+  std::vector<char> keep(all.arcCount());
+  for (int v = 0; v < all.numNodes; ++v)
+    for (int a = all.first[v]; a < all.first[v + 1]; ++a)
+      keep[a] = all.head[a] != v && std::isfinite(all.weight[a]);
+  std::vector<int> original;
+  buildArcSubgraph(out.g, all, keep, original);
+  dijkstraPathTree(out.g, target, out.tree);
+}
+
+struct Found {
+  std::vector<std::vector<int>> paths;  // as input rows, 0-based
+  std::vector<double> cost, overlap;
+};
+
+int rowOf(const ArcGraph& g, int a) { return std::abs(g.position[a]) - 1; }
+
+double sumInOrder(const ArcGraph& g, const std::vector<int>& arcs) {
+  double c = 0;
+  for (int a : arcs) c += g.weight[a];
+  return c;
+}
+
+// Every simple path, then the greedy choice.
+Found bruteForce(const ArcGraph& g, int s, int t, const OverlapLimits& lim, int k) {
+  std::vector<std::vector<int>> all;
+  std::vector<int> path;
+  std::vector<char> on(g.numNodes, 0);
+  std::function<void(int)> walk = [&](int u) {
+    if (u == t) {
+      all.push_back(path);
+      return;
+    }
+    on[u] = 1;
+    for (int a = g.first[u]; a < g.first[u + 1]; ++a)
+      if (!on[g.head[a]]) {
+        path.push_back(a);
+        walk(g.head[a]);
+        path.pop_back();
+      }
+    on[u] = 0;
+  };
+  walk(s);
+  std::vector<double> cost(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) cost[i] = sumInOrder(g, all[i]);
+  std::vector<std::size_t> order(all.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    if (cost[x] != cost[y]) return cost[x] < cost[y];
+    if (all[x].size() != all[y].size()) return all[x].size() < all[y].size();
+    for (std::size_t i = 0; i < all[x].size(); ++i)
+      if (all[x][i] != all[y][i]) return rowOf(g, all[x][i]) < rowOf(g, all[y][i]);
+    return false;
+  });
+  Found f;
+  std::vector<std::set<int>> rows;
+  std::vector<std::size_t> chosen;
+  for (std::size_t i : order) {
+    if (static_cast<int>(chosen.size()) >= k) break;
+    if (cost[i] > lim.maxCost) break;
+    if (!chosen.empty() && std::isfinite(lim.maxStretch) &&
+        cost[i] > lim.maxStretch * cost[chosen[0]])
+      break;
+    bool fits = true;
+    double worst = 0;
+    for (std::size_t j = 0; j < chosen.size() && fits; ++j) {
+      double shared = 0;
+      int count = 0;
+      for (int a : all[i])
+        if (rows[j].count(rowOf(g, a))) {
+          shared += g.weight[a];
+          ++count;
+        }
+      const double cq = cost[chosen[j]];
+      if (cq > 0) {
+        fits = shared <= overlapBudget(lim.theta, cq);
+        worst = std::max(worst, shared / cq);
+      } else {
+        fits = count < static_cast<int>(all[chosen[j]].size()) || all[i] != all[chosen[j]];
+      }
+    }
+    if (!fits) continue;
+    chosen.push_back(i);
+    std::set<int> r;
+    std::vector<int> asRows;
+    for (int a : all[i]) {
+      r.insert(rowOf(g, a));
+      asRows.push_back(rowOf(g, a));
+    }
+    rows.push_back(r);
+    f.paths.push_back(asRows);
+    f.cost.push_back(cost[i]);
+    f.overlap.push_back(worst);
+  }
+  return f;
+}
+
+Found search(const ArcGraph& g, const PathTree& tree, int s, int t, const OverlapLimits& lim,
+             int k, bool* exhausted = nullptr) {
+  LimitedOverlapSearch q(g, tree.dist.data(), s, t, lim);
+  Found f;
+  std::vector<int> arcs;
+  double cost, overlap;
+  while (static_cast<int>(f.paths.size()) < k && q.next(arcs, cost, overlap)) {
+    std::vector<int> asRows;
+    for (int a : arcs) asRows.push_back(rowOf(g, a));
+    f.paths.push_back(asRows);
+    f.cost.push_back(cost);
+    f.overlap.push_back(overlap);
+  }
+  if (exhausted) *exhausted = q.exhausted();
+  return f;
+}
+
+Rows randomRows(std::mt19937& rng, int n, int m, bool directed, bool zeros) {
+  Rows r{n, directed, {}, {}, {}};
+  std::uniform_int_distribution<int> node(0, n - 1);
+  std::uniform_int_distribution<int> w(zeros ? 0 : 1, 4);  // few values: many ties
+  for (int i = 0; i < m; ++i) {
+    r.from.push_back(node(rng));
+    r.to.push_back(node(rng));
+    r.weight.push_back(w(rng));
+  }
+  return r;
+}
+
+void expectSame(const Found& want, const Found& got, const char* what) {
+  ASSERT_EQ(want.paths.size(), got.paths.size()) << what;
+  for (std::size_t i = 0; i < want.paths.size(); ++i) {
+    EXPECT_EQ(want.paths[i], got.paths[i]) << what << " path " << i;
+    EXPECT_EQ(want.cost[i], got.cost[i]) << what << " path " << i;
+    EXPECT_NEAR(want.overlap[i], got.overlap[i], 1e-12) << what << " path " << i;
+  }
+}
+
+TEST(LimitedOverlap, MatchesBruteForceOnRandomGraphs) {
+  std::mt19937 rng(20261230);
+  const double thetas[] = {0, 0.2, 0.5, 0.75, 0.9};
+  int cases = 0, nonTrivial = 0;
+  for (int round = 0; round < 400; ++round) {
+    const bool directed = round % 2 == 0;
+    const int n = 4 + round % 6;
+    const int m = directed ? n * 3 : n * 2;
+    Rows r = randomRows(rng, n, m, directed, round % 3 == 0);
+    const int s = 0, t = n - 1;
+    Built b;
+    build(r, t, b);
+    for (double theta : thetas) {
+      OverlapLimits lim;
+      lim.theta = theta;
+      if (round % 5 == 1) lim.maxStretch = 1.5;
+      if (round % 7 == 2) lim.maxCost = 6;
+      const Found want = bruteForce(b.g, s, t, lim, 6);
+      const Found got = search(b.g, b.tree, s, t, lim, 6);
+      expectSame(want, got, ("round " + std::to_string(round) + " theta " +
+                             std::to_string(theta)).c_str());
+      ++cases;
+      if (want.paths.size() > 2) ++nonTrivial;
+    }
+  }
+  EXPECT_GT(nonTrivial, cases / 4);  // the graphs do offer alternatives
+}
+
+// Two parallel routes and a shared middle: 0-1 (2), then 1-3 either
+// directly (4) or via 2 (2 + 2), then 3-4 (2); and 0-4 directly (12).
+Rows ladder() {
+  return Rows{5, true, {0, 1, 1, 2, 3, 0}, {1, 3, 2, 3, 4, 4}, {2, 4, 2, 2, 2, 12}};
+}
+
+TEST(LimitedOverlap, LimitsAsATable) {
+  // Paths: A = rows 0,1,4 (cost 8), B = 0,2,3,4 (8, ties A but has more
+  // arcs), C = 5 (12). B shares 4 of A's 8: exactly half.
+  struct Case {
+    double theta, stretch, maxCost;
+    std::vector<std::vector<int>> paths;
+  } cases[] = {
+      {0.5, kInf, kInf, {{0, 1, 4}, {0, 2, 3, 4}, {5}}},  // exactly at the bound qualifies
+      {0.49, kInf, kInf, {{0, 1, 4}, {5}}},               // just below it does not
+      {0, kInf, kInf, {{0, 1, 4}, {5}}},                  // arc-disjoint
+      {0.5, 1.25, kInf, {{0, 1, 4}, {0, 2, 3, 4}}},       // stretch drops C
+      {0.5, kInf, 7.5, {}},                               // nothing within the cost bound
+  };
+  Rows r = ladder();
+  Built b;
+  build(r, 4, b);
+  for (const Case& c : cases) {
+    OverlapLimits lim;
+    lim.theta = c.theta;
+    lim.maxStretch = c.stretch;
+    lim.maxCost = c.maxCost;
+    const Found got = search(b.g, b.tree, 0, 4, lim, 10);
+    EXPECT_EQ(c.paths, got.paths) << "theta " << c.theta;
+    expectSame(bruteForce(b.g, 0, 4, lim, 10), got, "table");
+  }
+}
+
+TEST(LimitedOverlap, StartIsTargetAndUnreachable) {
+  Rows r = ladder();
+  Built b;
+  build(r, 0, b);
+  OverlapLimits lim;
+  lim.theta = 0.5;
+  Found same = search(b.g, b.tree, 0, 0, lim, 5);
+  ASSERT_EQ(1u, same.paths.size());
+  EXPECT_TRUE(same.paths[0].empty());
+  EXPECT_EQ(0, same.cost[0]);
+  Found none = search(b.g, b.tree, 4, 0, lim, 5);  // nothing leaves node 4
+  EXPECT_TRUE(none.paths.empty());
+}
+
+TEST(LimitedOverlap, UndirectedSharesEdgesEitherWay) {
+  // A square 0-1-3 and 0-2-3 with a diagonal 1-2: the path 0-2-1-3 uses the
+  // diagonal; the edge 1-2 walked either way is the same edge.
+  Rows r{4, false, {0, 1, 0, 2, 1}, {1, 3, 2, 3, 2}, {1, 1, 1, 1, 1}};
+  Built b;
+  build(r, 3, b);
+  for (double theta : {0.0, 0.34, 0.5, 0.7}) {
+    OverlapLimits lim;
+    lim.theta = theta;
+    expectSame(bruteForce(b.g, 0, 3, lim, 10), search(b.g, b.tree, 0, 3, lim, 10), "square");
+  }
+}
+
+TEST(LimitedOverlap, ZeroCostPathsDoNotRepeat) {
+  // Two zero-weight routes and a costly one: both zero routes, then the costly.
+  Rows r{3, true, {0, 0, 1, 0}, {1, 2, 2, 2}, {0, 0, 0, 5}};
+  Built b;
+  build(r, 2, b);
+  OverlapLimits lim;
+  lim.theta = 0;
+  const Found got = search(b.g, b.tree, 0, 2, lim, 10);
+  expectSame(bruteForce(b.g, 0, 2, lim, 10), got, "zero");
+  EXPECT_EQ(3u, got.paths.size());
+}
+
+TEST(LimitedOverlap, EffortBoundStopsAtTheLastProvenPath) {
+  // A 3 x 3 grid of two-way streets, node 3 * row + column.
+  std::mt19937 rng(7);
+  Rows r{9, false, {}, {}, {}};
+  for (int v = 0; v < 9; ++v) {
+    if (v % 3 < 2) r.from.push_back(v), r.to.push_back(v + 1);
+    if (v < 6) r.from.push_back(v), r.to.push_back(v + 3);
+  }
+  for (std::size_t i = 0; i < r.from.size(); ++i) r.weight.push_back(1 + rng() % 3);
+  Built b;
+  build(r, 8, b);
+  OverlapLimits lim;
+  lim.theta = 0.5;
+  const Found full = search(b.g, b.tree, 0, 8, lim, 8);
+  ASSERT_GT(full.paths.size(), 2u);
+  bool stopped = false;
+  for (long long effort = 1; effort < 100000 && !stopped; effort *= 2) {
+    lim.effort = effort;
+    bool exhausted = false;
+    const Found part = search(b.g, b.tree, 0, 8, lim, 8, &exhausted);
+    ASSERT_LE(part.paths.size(), full.paths.size());
+    for (std::size_t i = 0; i < part.paths.size(); ++i) EXPECT_EQ(full.paths[i], part.paths[i]);
+    if (exhausted) {
+      EXPECT_LT(part.paths.size(), full.paths.size());
+      stopped = true;
+    }
+  }
+  EXPECT_TRUE(stopped);
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+# k_best_paths(max_overlap = ): the k cheapest alternatives with limited
+# overlap, against a greedy choice over every simple path listed here.
+
+# Every simple path (as input rows and cost) by a depth-first search; then
+# the order of ties (cost, arcs, the earlier row where they part) and the
+# greedy choice.
+greedy_alternatives <- function(n, from, to, w, directed, start, end, theta, k) {
+  if (start == end) return(list(list(rows = integer(0), cost = 0, overlap = 0)))
+  tail <- c(from, if (!directed) to)
+  head <- c(to, if (!directed) from)
+  row <- c(seq_along(from), if (!directed) seq_along(from))
+  ww <- c(w, if (!directed) w)
+  out <- split(seq_along(tail), factor(tail, levels = seq_len(n)))
+  paths <- list()
+  walk <- function(u, on, arcs) {
+    for (a in out[[u]]) {
+      h <- head[a]
+      if (on[h] || h == u) next
+      if (h == end) {
+        paths[[length(paths) + 1]] <<- c(arcs, a)
+      } else {
+        on[h] <- TRUE
+        walk(h, on, c(arcs, a))
+        on[h] <- FALSE
+      }
+    }
+  }
+  on <- logical(n)
+  on[start] <- TRUE
+  walk(start, on, integer(0))
+  if (!length(paths)) return(list())
+  cost <- vapply(paths, function(p) Reduce(`+`, ww[p], accumulate = FALSE), 0)
+  before <- function(x, y) {
+    if (cost[x] != cost[y]) return(cost[x] < cost[y])
+    px <- row[paths[[x]]]
+    py <- row[paths[[y]]]
+    if (length(px) != length(py)) return(length(px) < length(py))
+    d <- which(px != py)
+    length(d) > 0 && px[d[1]] < py[d[1]]
+  }
+  order <- seq_along(paths)
+  for (i in seq_along(order)) for (j in seq_len(length(order) - i)) {  # a bubble sort: few paths
+    if (before(order[j + 1], order[j])) order[j + 0:1] <- order[j + 1:0]
+  }
+  chosen <- list()
+  for (i in order) {
+    if (length(chosen) >= k) break
+    rows <- row[paths[[i]]]
+    worst <- 0
+    fits <- TRUE
+    for (q in chosen) {
+      shared <- sum(ww[paths[[i]]][rows %in% q$rows])
+      if (q$cost > 0) {
+        fits <- fits && shared <= theta * q$cost
+        worst <- max(worst, shared / q$cost)
+      } else {
+        fits <- fits && !identical(rows, q$rows)
+      }
+    }
+    if (fits) chosen[[length(chosen) + 1]] <- list(rows = rows, cost = cost[i], overlap = worst)
+  }
+  chosen
+}
+
+test_that("alternatives match the greedy choice over every simple path", {
+  set.seed(19)
+  checked <- 0
+  for (round in 1:60) {
+    n <- sample(4:7, 1)
+    m <- sample(n:(2 * n), 1)
+    directed <- round %% 2 == 0
+    from <- sample(n, m, replace = TRUE)
+    to <- sample(n, m, replace = TRUE)
+    w <- sample(0:3, m, replace = TRUE)  # ties and zero weights
+    theta <- sample(c(0, 0.3, 0.5, 0.8), 1)
+    edges <- data.frame(from = from, to = to, weight = w)
+    want <- greedy_alternatives(n, from, to, w, directed, 1, n, theta, 6)
+    got <- k_best_paths(edges, 1, n, k = 6, max_overlap = theta, directed = directed,
+                        nodes = seq_len(n))
+    info <- paste("round", round)
+    expect_identical(length(got), length(want), info = info)
+    expect_identical(got$cost, vapply(want, `[[`, 0, "cost"), info = info)
+    expect_identical(lapply(got$edges, as.integer), lapply(want, `[[`, "rows"), info = info)
+    expect_equal(got$overlap, vapply(want, `[[`, 0, "overlap"), info = info)
+    checked <- checked + (length(want) > 2)
+  }
+  expect_gt(checked, 10)
+})
+
+test_that("the limits of max_overlap as a table", {
+  # 1 -> 2 -> 4 -> 5 and 1 -> 2 -> 3 -> 4 -> 5 tie at cost 8 (the second has
+  # more arcs and shares 4 of 8, exactly half); 1 -> 5 costs 12.
+  ladder <- data.frame(from = c(1, 2, 2, 3, 4, 1), to = c(2, 4, 3, 4, 5, 5),
+                       weight = c(2, 4, 2, 2, 2, 12))
+  cases <- list(
+    list(theta = 0.5, to = 5, costs = c(8, 8, 12)),    # at the bound qualifies
+    list(theta = 0.49, to = 5, costs = c(8, 12)),      # just below it does not
+    list(theta = 0, to = 5, costs = c(8, 12)),         # no shared arc
+    list(theta = 1, to = 5, costs = c(8, 8, 12)),      # the simple paths
+    list(theta = 0.5, to = 1, costs = 0),              # from == to
+    list(theta = 0.5, to = 6, costs = numeric(0)))     # unreachable
+  for (case in cases) {
+    res <- k_best_paths(ladder, 1, case$to, k = 10, max_overlap = case$theta, nodes = 1:6)
+    expect_identical(res$cost, case$costs, info = paste(case$theta, case$to))
+    expect_length(res$overlap, length(case$costs))
+  }
+  simple <- k_best_paths(ladder, 1, 5, k = 10, simple = TRUE)
+  one <- k_best_paths(ladder, 1, 5, k = 10, max_overlap = 1)
+  expect_identical(lapply(one$edges, as.integer), lapply(simple$edges, as.integer))
+  expect_equal(one$overlap, c(0, 0.5, 0))
+  # max_stretch in every mode
+  expect_identical(k_best_paths(ladder, 1, 5, k = 10, max_overlap = 0.5, max_stretch = 1.25)$cost,
+                   c(8, 8))
+  expect_identical(k_best_paths(ladder, 1, 5, k = 10, max_stretch = 1.25)$cost, c(8, 8))
+  expect_identical(k_best_paths(ladder, 1, 5, k = 10, simple = TRUE, max_stretch = 1.5)$cost,
+                   c(8, 8, 12))
+})
+
+test_that("path sizes follow the path-size logit formula", {
+  roads <- data.frame(from = c("a", "a", "b", "c", "b"), to = c("b", "c", "d", "d", "c"),
+                      weight = c(1, 2, 2, 1, 1))
+  res <- k_best_paths(roads, "a", "d", k = 3, max_overlap = 0.5)
+  # a->b is on paths 1 and 3, c->d on paths 2 and 3
+  expect_equal(path_size(res), c(1 / 6 + 2 / 3, 2 / 3 + 1 / 6, 1 / 6 + 1 / 3 + 1 / 6))
+  expect_error(path_size(1), class = "kpaths_bad_argument")
+})
+
+test_that("many pairs on a graph object and threads give what single calls give", {
+  set.seed(5)
+  n <- 30
+  grid <- expand.grid(x = 1:6, y = 1:5)
+  right <- which(grid$x < 6)
+  up <- which(grid$y < 5)
+  edges <- data.frame(from = c(right, up), to = c(right + 1, up + 6))
+  edges$weight <- sample(1:5, nrow(edges), replace = TRUE)
+  g <- kpaths_graph(edges, directed = FALSE)
+  from <- c(1, 7, 30, 3, 1)
+  to <- c(30, 24, 1, 3, 12)
+  many <- k_best_paths(g, from, to, k = 4, max_overlap = 0.4, threads = 3)
+  for (p in seq_along(from)) {
+    one <- k_best_paths(edges, from[p], to[p], k = 4, max_overlap = 0.4, directed = FALSE)
+    mine <- many$pair == p
+    expect_identical(many$cost[mine], one$cost)
+    expect_identical(lapply(many$edges[mine], as.integer), lapply(one$edges, as.integer))
+    expect_identical(many$overlap[mine], one$overlap)
+  }
+  expect_true(all(many$overlap <= 0.4))
+  frame <- as.data.frame(many, by = "path")
+  expect_identical(frame$cost, many$cost)
+  expect_identical(frame$overlap, many$overlap)
+})
+
+test_that("bad max_overlap and max_stretch are classed errors naming the argument", {
+  roads <- data.frame(from = c("a", "b"), to = c("b", "c"), weight = c(1, 2))
+  for (bad in list(NA, c(0.1, 0.2), "0.5", -0.1, 1.5))
+    expect_error(k_best_paths(roads, "a", "c", max_overlap = bad), "'max_overlap'",
+                 class = "kpaths_bad_argument")
+  for (bad in list(NA, c(1, 2), 0.9, "2"))
+    expect_error(k_best_paths(roads, "a", "c", max_stretch = bad), "'max_stretch'",
+                 class = "kpaths_bad_argument")
+  expect_error(k_best_paths(roads, "a", "c", max_overlap = 0.5, simple = FALSE),
+               "'simple = FALSE'", class = "kpaths_bad_argument")
+  roads$weight[1] <- -1
+  expect_error(k_best_paths(roads, "a", "c", max_overlap = 0.5), "not negative",
+               class = "kpaths_bad_weight")
+})
+
+test_that("the effort bound ends a pair at its last proven path, with a warning", {
+  grid <- expand.grid(x = 1:8, y = 1:8)
+  right <- which(grid$x < 8)
+  up <- which(grid$y < 8)
+  edges <- data.frame(from = c(right, up), to = c(right + 1, up + 8))
+  set.seed(3)
+  edges$weight <- sample(1:9, nrow(edges), replace = TRUE)
+  full <- k_best_paths(edges, c(1, 1), c(64, 2), k = 8, max_overlap = 0.5, directed = FALSE)
+  expect_null(summary(full)$stopped)
+  withr_local <- options(kpaths.max_labels = 300)
+  on.exit(options(withr_local))
+  expect_warning(part <- k_best_paths(edges, c(1, 1), c(64, 2), k = 8, max_overlap = 0.5,
+                                      directed = FALSE),
+                 "pair 1 .*proven", class = "kpaths_search_stopped")
+  mine <- part$pair == 1
+  expect_lt(sum(mine), sum(full$pair == 1))
+  expect_identical(part$cost[mine], full$cost[full$pair == 1][seq_len(sum(mine))])
+  stopped <- summary(part)$stopped
+  expect_true(1L %in% stopped$pair)
+  expect_identical(stopped$proven[stopped$pair == 1L], sum(mine))
+  for (p in stopped$pair)
+    expect_lt(sum(part$pair == p), sum(full$pair == p))
+  expect_output(print(summary(part)), "stopped early")
+  options(kpaths.max_labels = 0)
+  expect_error(k_best_paths(edges, 1, 64, max_overlap = 0.5), "kpaths.max_labels",
+               class = "kpaths_bad_argument")
+})
+
+test_that("igraph input gives its vertex and edge sequences with max_overlap", {
+  skip_if_not_installed("igraph")
+  g <- igraph::make_lattice(c(4, 4))
+  igraph::E(g)$weight <- rep(c(1, 2, 3), length.out = igraph::ecount(g))
+  res <- k_best_paths(g, 1, 16, k = 3, max_overlap = 0.5)
+  expect_length(res$epaths, length(res))
+  expect_identical(as.integer(res$epaths[[2]]), as.integer(res$edges[[2]]))
+  expect_true(all(res$overlap <= 0.5))
+})
