@@ -74,7 +74,7 @@ test_that("a query stopped by R code keeps nothing of the jump alive afterwards"
     reg.finalizer(g$native, function(e) collected <<- TRUE)
     stopped <- tryCatch(
       .Call("kpaths_graph_query", g$native$ptr, g$nodes, 1L, 4L, 1L, Inf, FALSE, 1e8, FALSE, 1L,
-            function(done, total) stop("stop here"), PACKAGE = "kpaths"),
+            function(done, total) stop("stop here"), -1, Inf, 0, PACKAGE = "kpaths"),
       error = function(e) conditionMessage(e))
     expect_identical(stopped, "stop here")
   })

@@ -21,7 +21,7 @@ overlap_case <- function(seed = 1, n = 60, pairs = 4000) {
 query_with_progress <- function(g, from, to, k, threads, progress, simple = FALSE) {
   .Call("kpaths_graph_query", g$native$ptr, g$nodes, match(as.character(from), g$nodes),
         match(as.character(to), g$nodes), as.integer(k), Inf, FALSE, 1e9, simple,
-        as.integer(threads), progress, PACKAGE = "kpaths")
+        as.integer(threads), progress, -1, Inf, 0, PACKAGE = "kpaths")
 }
 
 test_that("queries made while a threaded query on the same graph runs give right answers", {
