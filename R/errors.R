@@ -57,3 +57,16 @@ call_native <- function(call, ...) {
     stop(kpaths_error(message, native_error_class(message), call))
   })
 }
+
+# Messages and warnings with classes, as the errors have: "kpaths_message"
+# or "kpaths_warning" and one class that says what they are about, so that
+# a program can muffle one kind.
+inform <- function(text, class) {
+  message(structure(class = c(class, "kpaths_message", "message", "condition"),
+                    list(message = paste0(text, "\n"), call = NULL)))
+}
+
+warn <- function(text, class) {
+  warning(structure(class = c(class, "kpaths_warning", "warning", "condition"),
+                    list(message = text, call = NULL)))
+}

@@ -65,6 +65,7 @@ new_graph <- function(arcs, call) {
   g <- structure(list(nodes = arcs$nodes, from = arcs$from, to = arcs$to, weight = arcs$weight,
                       directed = arcs$directed, edge_names = arcs$edge_names,
                       igraph = arcs$igraph, turned = isTRUE(arcs$turned),
+                      end_columns = arcs$end_columns,
                       native = new.env(parent = emptyenv())),
                  class = "kpaths_graph")
   native_graph(g, call)

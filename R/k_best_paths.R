@@ -235,8 +235,6 @@ k_best_paths <- function(graph, from, to, k = 1, ..., weight = "weight", weights
     fail("'simple' must be TRUE or FALSE")
   alt <- overlap_options(max_overlap, max_stretch, simple, missing(simple), fail)
   if (!is.null(max_overlap)) simple <- TRUE
-  if (is.infinite(k) && !is.finite(max_cost) && !simple)
-    fail("'k = Inf' needs a finite 'max_cost': a graph with a cycle has infinitely many paths")
   if (!is.logical(directed) || length(directed) != 1 || is.na(directed))
     fail("'directed' must be TRUE or FALSE")
   threads <- check_threads(threads, fail)
@@ -271,7 +269,29 @@ k_best_paths <- function(graph, from, to, k = 1, ..., weight = "weight", weights
                        if (progress && interactive()) progress_bar(),
                        alt$overlap, alt$stretch, alt$effort)
   res <- add_graph_views(paths_result(found, g, ends$from, ends$to), g)
-  if (is.null(max_overlap)) res else overlap_result(res, call)
+  if (!is.null(max_overlap)) res <- overlap_result(res, call)
+  warn_unreached(res, max_cost)
+  res
+}
+
+# Pairs without a path are said, as igraph says "Couldn't reach some
+# vertices": the count and the first few.
+warn_unreached <- function(res, max_cost) {
+  none <- which(res$found == 0)
+  if (length(none) == 0) return(invisible())
+  from <- attr(res, "from")
+  to <- attr(res, "to")
+  within <- if (is.finite(max_cost)) " within 'max_cost'" else ""
+  if (length(from) == 1)
+    return(warn(sprintf("no path%s from \"%s\" to \"%s\"", within, from, to),
+                "kpaths_no_path"))
+  shown <- head(none, 3)
+  warn(sprintf("%d of %d pairs %s no path%s: %s%s; their 'found' is 0", length(none),
+               length(from), if (length(none) == 1) "has" else "have", within,
+               paste(sprintf("pair %d (\"%s\" to \"%s\")", shown, from[shown], to[shown]),
+                     collapse = ", "),
+               if (length(none) > 3) sprintf(" and %d more", length(none) - 3) else ""),
+       "kpaths_no_path")
 }
 
 # The arc table of a graph as given, with mode applied.
@@ -280,7 +300,30 @@ read_graph <- function(graph, weight, weight_missing, weights, directed, directe
   mode <- check_mode(mode, mode_missing, fail)
   arcs <- arc_table(graph, weight, weight_missing, weights, directed, directed_missing, nodes,
                     fail)
-  follow_mode(arcs, mode, !directed_missing && directed, fail)
+  arcs <- follow_mode(arcs, mode, !directed_missing && directed, fail)
+  if (!arcs$directed) warn_two_way(arcs)
+  arcs
+}
+
+# Link lists of road networks give each two-way street as two arcs, one per
+# direction. Undirected, they are two parallel edges, and most paths come
+# twice, once through each copy: say so.
+warn_two_way <- function(arcs) {
+  n <- length(arcs$nodes)
+  if (n > 9e7) return(invisible())  # keys of two nodes stay exact below this
+  a <- arcs$from
+  b <- arcs$to
+  up <- a < b
+  down <- a > b
+  if (!any(up) || !any(down)) return(invisible())
+  both <- sum(unique(a[up] * n + b[up]) %in% (b[down] * n + a[down]))
+  if (both > 0)
+    warn(sprintf(paste0("the graph is undirected, and %d of its %s also given the other way ",
+                        "round: each becomes two parallel edges, and paths through either ",
+                        "copy count as two paths; give each two-way link once, or keep the ",
+                        "graph directed (a link list with both directions is directed)"),
+                 both, if (both == 1) "links is" else "links are"), "kpaths_two_way")
+  invisible()
 }
 
 check_threads <- function(threads, fail) {
@@ -378,12 +421,19 @@ arc_table <- function(graph, weight, weight_missing, weights, directed, directed
     return(igraph_arcs(graph, weight, weight_missing, weights, directed, directed_missing, nodes,
                        fail))
 
-  edge_names <- NULL
+  edge_names <- end_names <- NULL
   if (is.data.frame(graph)) {
     if (ncol(graph) < 2)
       fail("'graph' must have at least two columns, the ends of each arc; it has ", ncol(graph),
            .class = "kpaths_bad_graph")
     ends <- end_columns(names(graph))
+    if (is.null(attr(ends, "named"))) {
+      used <- names(graph)[ends]
+      inform(sprintf(paste0("'graph' has neither columns 'from' and 'to' nor 'from_id' and ",
+                            "'to_id': the ends of its arcs are its first two columns, '%s' ",
+                            "and '%s'"), used[1], used[2]), "kpaths_end_columns")
+      end_names <- used
+    }
     ends1 <- graph[[ends[1]]]
     ends2 <- graph[[ends[2]]]
     if (anyNA(ends1) || anyNA(ends2))
@@ -413,36 +463,38 @@ arc_table <- function(graph, weight, weight_missing, weights, directed, directed
   if (!is.null(nodes) && (!is.atomic(nodes) || anyNA(nodes)))
     fail("'nodes' must be a vector of node names without NA")
   c(number_nodes(nodes, ends1, ends2, fail),
-    list(weight = w, directed = directed, edge_names = edge_names))
+    list(weight = w, directed = directed, edge_names = edge_names, end_columns = end_names))
 }
 
 # Node names and the 1-based node of each arc end; names in order of first
 # appearance among nodes, then the first ends, then the second. Whole-number
 # ids of one type are numbered natively, without a string per arc; names
-# are made for the distinct ids only, as as.character() writes them.
+# are made for the distinct ids only, as node_text() writes them.
 number_nodes <- function(nodes, ends1, ends2, fail) {
   same_type <- typeof(ends1) == typeof(ends2) && !is.factor(ends1) && !is.factor(ends2) &&
     (is.null(nodes) || (typeof(nodes) == typeof(ends1) && !is.factor(nodes)))
   numbered <- if (same_type && is.numeric(ends1))
     call_native(sys.call(-1), "kpaths_number_ids", nodes, ends1, ends2)
   if (!is.null(numbered)) {
-    ids <- numbered[[1]]
-    names <- as.character(if (is.double(ends1)) as.double(ids) else ids)
+    # The ids are whole numbers of the integer range, whatever their type:
+    # written as integers, they read as users write them.
+    names <- as.character(numbered[[1]])
     if (length(names) == 0) fail("'graph' has no nodes", .class = "kpaths_bad_graph")
     return(list(nodes = names, from = numbered[[2]], to = numbered[[3]]))
   }
-  ends1 <- as.character(ends1)
-  ends2 <- as.character(ends2)
-  names <- unique(c(if (!is.null(nodes)) as.character(nodes), ends1, ends2))
+  ends1 <- node_text(ends1)
+  ends2 <- node_text(ends2)
+  names <- unique(c(if (!is.null(nodes)) node_text(nodes), ends1, ends2))
   if (length(names) == 0) fail("'graph' has no nodes", .class = "kpaths_bad_graph")
   list(nodes = names, from = match(ends1, names), to = match(ends2, names))
 }
 
 
 # The two columns that hold the ends of the arcs, by name where possible.
+# Marked "named" when they were found by their names.
 end_columns <- function(columns) {
   for (pair in list(c("from", "to"), c("from_id", "to_id")))
-    if (all(pair %in% columns)) return(match(pair, columns))
+    if (all(pair %in% columns)) return(structure(match(pair, columns), named = TRUE))
   1:2
 }
 
@@ -494,7 +546,7 @@ igraph_arcs <- function(graph, weight, weight_missing, weights, directed, direct
   count <- igraph::vcount(graph)
   if (count == 0) fail("'graph' has no nodes", .class = "kpaths_bad_graph")
   names <- igraph::vertex_attr(graph, "name")
-  names <- if (is.null(names)) as.character(seq_len(count)) else as.character(names)
+  names <- if (is.null(names)) as.character(seq_len(count)) else node_text(names)
   if (anyNA(names))
     fail("the igraph graph has vertices whose name is NA", .class = "kpaths_bad_graph")
   if (anyDuplicated(names))
@@ -515,6 +567,12 @@ igraph_arcs <- function(graph, weight, weight_missing, weights, directed, direct
       w <- check_weights(igraph::edge_attr(graph, weight), paste0("E(graph)$", weight), m, fail)
     } else if (weight_missing) {
       w <- rep(1, m)  # as in igraph: a graph without weights is unweighted
+      inform(paste0("the igraph graph has no edge attribute 'weight', so every edge weighs 1, as ",
+                    "in igraph; ",
+                    if (length(attrs))
+                      paste0("its edge attributes are ", paste0("'", attrs, "'", collapse = ", "),
+                             ": name one with 'weight = '")
+                    else "it has none"), "kpaths_unweighted")
     } else {
       fail("'weight' (\"", weight, "\") names no edge attribute of the igraph graph; ",
            if (length(attrs))
@@ -555,18 +613,53 @@ node_positions <- function(x, what, g, fail, indexed = FALSE) {
   if (!is.atomic(x)) fail("'", what, "' must be a single node name")
   if (length(x) == 1 && is.na(x)) fail("'", what, "' must be a single node name")
   if (anyNA(x)) fail("'", what, "' holds NA at position ", which(is.na(x))[1])
-  x <- as.character(x)
+  x <- node_text(x)
+  pos <- find_names(x, g, indexed)
+  # A number written otherwise ("1e5", "100000.0") names the node of that number.
+  retry <- which(is.na(pos) & grepl(number_pattern, x))
+  # Both as we write numbers and as as.character() does (igraph's names).
+  for (write in list(node_text, as.character)) {
+    if (!length(retry)) break
+    again <- write(suppressWarnings(as.numeric(x[retry])))
+    changed <- again != x[retry]
+    if (any(changed)) pos[retry[changed]] <- find_names(again[changed], g, indexed)
+    retry <- retry[is.na(pos[retry])]
+  }
+  bad <- which(is.na(pos))
+  if (length(bad))
+    fail("'", what, "' (\"", x[bad[1]], "\"", if (length(x) > 1) paste0(", position ", bad[1]),
+         ") is not a node of the graph", unknown_node_hint(x[bad[1]], names),
+         if (!is.null(g$end_columns))
+           sprintf(" (its nodes are the values of the columns '%s' and '%s')",
+                   g$end_columns[1], g$end_columns[2]),
+         .class = "kpaths_unknown_node")
+  pos
+}
+
+find_names <- function(x, g, indexed) {
+  names <- g$nodes
   pos <- if (indexed) indexed_positions(x, g)
   # A few names against many: a scan each, without hashing every name.
   if (is.null(pos))
     pos <- if (length(x) <= 4) vapply(x, function(one) which(names == one)[1], 0L, USE.NAMES = FALSE)
            else match(x, names)
-  bad <- which(is.na(pos))
-  if (length(bad))
-    fail("'", what, "' (\"", x[bad[1]], "\"", if (length(x) > 1) paste0(", position ", bad[1]),
-         ") is not a node of the graph", unknown_node_hint(x[bad[1]], names),
-         .class = "kpaths_unknown_node")
   pos
+}
+
+# Node names of ids as users write them: whole numbers in full, never in
+# scientific notation (as.character(1e5) is "1e+05"), so that 100000, 1e5
+# and "100000" name the same node.
+node_text <- function(x) {
+  if (!is.numeric(x) || is.factor(x) || is.integer(x)) return(as.character(x))
+  out <- as.character(x)
+  whole <- which(is.finite(x) & x == trunc(x))
+  if (length(whole)) {
+    v <- x[whole]
+    small <- abs(v) <= .Machine$integer.max
+    out[whole[small]] <- as.character(as.integer(v[small]))
+    out[whole[!small]] <- sprintf("%.0f", v[!small])
+  }
+  out
 }
 
 # The positions of the names x among the nodes of a graph object, by the
@@ -590,8 +683,8 @@ unknown_node_hint <- function(x, names) {
   if (grepl(number_pattern, x)) {
     numbers <- suppressWarnings(as.numeric(names[grepl(number_pattern, names)]))
     if (length(numbers) == 0) return("")
-    return(paste0("; its numeric node names run from ", format(min(numbers)), " to ",
-                  format(max(numbers))))
+    return(paste0("; its numeric node names run from ", node_text(min(numbers)), " to ",
+                  node_text(max(numbers))))
   }
   close <- close_names(x, names)
   if (length(close)) paste0("; did you mean ", paste0("\"", close, "\"", collapse = ", "), "?")
@@ -613,6 +706,8 @@ close_names <- function(x, names) {
 # the network it ran on (ends as node positions, so that no name is made
 # per arc).
 paths_result <- function(found, g, starts, targets) {
+  # The number of paths of every pair, 0 for a pair without one.
+  found$found <- tabulate(found$pair, nbins = length(starts))
   structure(
     found,
     class = "kpaths",

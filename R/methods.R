@@ -119,9 +119,12 @@ header_line <- function(x) {
   count <- length(x)
   from <- attr(x, "from")
   graph <- if (isTRUE(attr(x, "directed"))) "directed" else "undirected"
-  if (length(from) > 1)
-    return(sprintf("<kpaths> %d %s of %d pairs (%s graph)", count,
-                   if (count == 1) "path" else "paths", length(from), graph))
+  if (length(from) > 1) {
+    none <- sum(pair_found(x) == 0)
+    return(sprintf("<kpaths> %d %s of %d pairs%s (%s graph)", count,
+                   if (count == 1) "path" else "paths", length(from),
+                   if (none) sprintf(", %d without a path", none) else "", graph))
+  }
   sprintf("<kpaths> %d %s from \"%s\" to \"%s\" (%s graph)", count,
           if (count == 1) "path" else "paths", from, attr(x, "to"), graph)
 }
@@ -130,6 +133,22 @@ header_line <- function(x) {
 path_pairs <- function(x) {
   pair <- unclass(x)$pair
   if (is.null(pair)) rep(1L, length(x)) else pair
+}
+
+# The numbers of the pairs a result carries, in its order: 1..n, or for
+# x[i] the numbers they had in the result it was taken from.
+pair_numbers <- function(x) {
+  p <- attr(x, "pairs")
+  if (is.null(p)) seq_along(attr(x, "from")) else p
+}
+
+# Where pairs (by number) stand among the pairs a result carries.
+pair_slots <- function(x, pair) match(pair, pair_numbers(x))
+
+# The number of paths of each pair the result carries.
+pair_found <- function(x) {
+  found <- unclass(x)$found
+  if (is.null(found)) tabulate(pair_slots(x, path_pairs(x)), length(attr(x, "from"))) else found
 }
 
 #' @rdname kpaths-methods
@@ -144,15 +163,30 @@ print.kpaths <- function(x, n = 10, max_nodes = Inf, width = getOption("width"),
   if (length(attr(x, "from")) > 1) {
     for (p in unique(pairs[shown])) {
       mine <- which(pairs == p)
-      cat(sprintf("pair %d: \"%s\" to \"%s\", %d %s\n", p, attr(x, "from")[p], attr(x, "to")[p],
-                  length(mine), if (length(mine) == 1) "path" else "paths"))
+      slot <- pair_slots(x, p)
+      cat(sprintf("pair %d: \"%s\" to \"%s\", %d %s\n", p, attr(x, "from")[slot],
+                  attr(x, "to")[slot], length(mine), if (length(mine) == 1) "path" else "paths"))
       print_table(x, intersect(shown, mine), max_nodes, width)
     }
   } else {
     print_table(x, shown, max_nodes, width)
   }
   if (count > length(shown)) cat(sprintf("... and %d more paths\n", count - length(shown)))
+  print_unreached(x, width)
   invisible(x)
+}
+
+# The pairs of a result of several pairs that have no path.
+print_unreached <- function(x, width) {
+  if (length(attr(x, "from")) < 2) return(invisible())
+  none <- which(pair_found(x) == 0)
+  if (length(none) == 0) return(invisible())
+  shown <- head(none, 5)
+  text <- sprintf("no path for %d %s: %s%s", length(none), if (length(none) == 1) "pair" else "pairs",
+                  paste(sprintf("pair %d (\"%s\" to \"%s\")", pair_numbers(x)[shown],
+                                attr(x, "from")[shown], attr(x, "to")[shown]), collapse = ", "),
+                  if (length(none) > 5) sprintf(" and %d more", length(none) - 5) else "")
+  cat(strwrap(text, width = width, exdent = 2), sep = "\n")
 }
 
 # The table of the paths at the positions shown.
@@ -193,9 +227,20 @@ length.kpaths <- function(x) length(unclass(x)$best.paths)
   if (anyNA(keep))
     stop(kpaths_error(sprintf("the result has %d paths; 'i' asks for others", length(x)),
                       "kpaths_bad_argument", sys.call()))
-  # Every field holds one entry per path, whatever fields a result has.
-  out <- lapply(unclass(x), `[`, keep)
+  # Every field but found holds one entry per path, whatever fields a
+  # result has; the subset carries the pairs of its paths (all of them
+  # when it keeps none), under their numbers.
+  fields <- unclass(x)
+  pair <- path_pairs(x)[keep]
+  numbers <- pair_numbers(x)
+  carried <- if (length(keep)) numbers[numbers %in% pair] else numbers
+  slots <- match(carried, numbers)
+  out <- lapply(fields, `[`, keep)
+  if (!is.null(fields$found)) out$found <- tabulate(match(pair, carried), length(carried))
   attributes(out) <- attributes(x)
+  attr(out, "from") <- attr(x, "from")[slots]
+  attr(out, "to") <- attr(x, "to")[slots]
+  attr(out, "pairs") <- if (!identical(carried, seq_along(carried))) carried
   out
 }
 
@@ -208,7 +253,8 @@ summary.kpaths <- function(object, ...) {
          cost = if (length(object)) range(object$cost) else c(NA_real_, NA_real_),
          arcs = summary(arcs),
          nodes = length(unique(unlist(object$nodes, use.names = FALSE))),
-         stopped = attr(object, "stopped")),
+         stopped = attr(object, "stopped"),
+         found = structure(pair_found(object), names = pair_numbers(object))),
     class = "summary.kpaths", header = header_line(object))
 }
 
@@ -226,14 +272,33 @@ print.summary.kpaths <- function(x, ...) {
     cat(sprintf("pairs stopped early at the effort bound:  %d\n", nrow(x$stopped)))
     print(x$stopped, row.names = FALSE)
   }
+  if (length(x$found) > 1) {
+    none <- names(x$found)[x$found == 0]
+    cat(sprintf("paths per pair:  %s to %s; %s\n", min(x$found), max(x$found),
+                if (length(none) == 0) "every pair has a path"
+                else sprintf("%d %s without a path (%s%s)", length(none),
+                             if (length(none) == 1) "pair" else "pairs",
+                             paste("pair", head(none, 5), collapse = ", "),
+                             if (length(none) > 5) ", ..." else "")))
+  }
   invisible(x)
 }
 
 #' @rdname kpaths-methods
 #' @export
 as.data.frame.kpaths <- function(x, row.names = NULL, optional = FALSE, ...,
-                                 by = c("arc", "path")) {
-  by <- one_of(by, c("arc", "path"), "by", failing_in(sys.call()))
+                                 by = c("arc", "path", "pair")) {
+  by <- one_of(by, c("arc", "path", "pair"), "by", failing_in(sys.call()))
+  if (by == "pair") {
+    pair <- pair_numbers(x)
+    found <- pair_found(x)
+    best <- rep(NA_real_, length(pair))
+    if (length(x)) {
+      first <- !duplicated(path_pairs(x))
+      best[pair_slots(x, path_pairs(x)[first])] <- x$cost[first]
+    }
+    return(cbind(pair_columns(x, pair), found = found, best_cost = best))
+  }
   if (by == "path") {
     out <- data.frame(rank = path_ranks(x), cost = x$cost, arcs = lengths(x$best.paths),
                       path = format(x, ...), stringsAsFactors = FALSE)
@@ -264,7 +329,8 @@ as.data.frame.kpaths <- function(x, row.names = NULL, optional = FALSE, ...,
 
 # The pair of each row with its origin and destination.
 pair_columns <- function(x, pair) {
-  data.frame(pair = pair, origin = attr(x, "from")[pair], destination = attr(x, "to")[pair],
+  slot <- pair_slots(x, pair)
+  data.frame(pair = pair, origin = attr(x, "from")[slot], destination = attr(x, "to")[slot],
              stringsAsFactors = FALSE)
 }
 

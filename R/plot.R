@@ -49,30 +49,106 @@
 #' plot(res, nodes = where, n = 2, main = "Two best paths")
 #' plot(res, type = "cost")
 plot.kpaths <- function(x, type = c("auto", "network", "cost"), n = 5, layout = NULL,
-                        nodes = NULL, labels = NA, label_cex = 0.65, ...) {
+                        nodes = NULL, labels = NA, label_cex = 0.65, pair = NULL,
+                        max_panels = 6, ...) {
   call <- sys.call()
   fail <- failing_in(call)
   type <- one_of(type, c("auto", "network", "cost"), "type", fail)
   if (!is.numeric(n) || length(n) != 1 || is.na(n) || n < 0)
     fail("'n' must be a number of paths, not negative")
+  if (!is.numeric(max_panels) || length(max_panels) != 1 || is.na(max_panels) || max_panels < 1)
+    fail("'max_panels' must be a number of panels, at least 1")
+  if (!is.null(pair)) x <- select_pairs(x, pair, fail)
   if (is.null(layout) && is.null(nodes)) layout <- attr(x, "network")$layout
   has_coordinates <- !is.null(layout) || !is.null(nodes)
   has_igraph <- requireNamespace("igraph", quietly = TRUE)
   if (type == "auto") type <- if (has_coordinates || has_igraph) "network" else "cost"
   if (type == "cost") {
     plot_costs(x, ...)
-  } else {
-    if (!has_coordinates && !has_igraph)
-      fail("the network plot needs node coordinates ('layout' or 'nodes') or the igraph package; ",
-           "use type = \"cost\"", .class = "kpaths_missing_package")
-    xy <- node_coordinates(attr(x, "network"), layout, nodes, fail)
-    given <- igraph_style(list(...))
-    if (!is.null(given$labels)) labels <- given$labels
-    if (!is.null(given$label_cex)) label_cex <- given$label_cex
-    given$labels <- given$label_cex <- NULL
-    do.call(plot_network, c(list(x, xy, min(n, length(x)), labels, label_cex), given))
+    return(invisible(x))
+  }
+  if (!has_coordinates && !has_igraph)
+    fail("the network plot needs node coordinates ('layout' or 'nodes') or the igraph package; ",
+         "use type = \"cost\"", .class = "kpaths_missing_package")
+  net <- attr(x, "network")
+  xy <- if (has_coordinates) node_coordinates(net, layout, nodes, fail)
+  given <- igraph_style(list(...))
+  if (!is.null(given$labels)) labels <- given$labels
+  if (!is.null(given$label_cex)) label_cex <- given$label_cex
+  given$labels <- given$label_cex <- NULL
+  # Several pairs: a panel each, up to max_panels.
+  numbers <- pair_numbers(x)
+  panels <- head(numbers, max_panels)
+  if (length(numbers) > length(panels))
+    inform(sprintf(paste0("drew the first %d of %d pairs; %d left out: choose pairs with ",
+                          "'pair =' or raise 'max_panels'"),
+                   length(panels), length(numbers), length(numbers) - length(panels)),
+           "kpaths_plot_pairs")
+  if (length(panels) > 1) {
+    columns <- ceiling(sqrt(length(panels)))
+    old <- graphics::par(mfrow = c(ceiling(length(panels) / columns), columns),
+                         mar = c(1, 1, 2.5, 1))
+    on.exit(graphics::par(old), add = TRUE)
+  }
+  for (p in panels) {
+    one <- if (length(numbers) > 1) select_pairs(x, p, fail) else x
+    where <- if (is.null(xy)) path_layout(one, net, n) else xy
+    title <- if (length(numbers) > 1) sprintf("pair %d: ", p) else ""
+    do.call(plot_network, c(list(one, where, min(n, length(one)), labels, label_cex, title),
+                            given))
   }
   invisible(x)
+}
+
+# The result of the chosen pairs (by number), those without a path too.
+select_pairs <- function(x, pair, fail) {
+  numbers <- pair_numbers(x)
+  if (!is.numeric(pair) || anyNA(pair) || !all(pair %in% numbers))
+    fail("'pair' must be numbers of pairs of the result: ",
+         if (length(numbers) == 1) numbers
+         else sprintf("from %d to %d", min(numbers), max(numbers)))
+  carried <- numbers[numbers %in% pair]
+  keep <- which(path_pairs(x) %in% carried)
+  out <- x[keep]
+  slots <- match(carried, numbers)
+  attr(out, "from") <- attr(x, "from")[slots]
+  attr(out, "to") <- attr(x, "to")[slots]
+  attr(out, "pairs") <- if (!identical(carried, seq_along(carried))) carried
+  if (!is.null(unclass(x)$found)) {
+    fields <- unclass(out)
+    fields$found <- unclass(x)$found[slots]
+    attributes(fields) <- attributes(out)
+    out <- fields
+  }
+  out
+}
+
+# Without coordinates, only the nodes of the paths are drawn, with the arcs
+# between them, laid out by igraph: a whole road network laid out so takes
+# minutes and shows nothing. Coordinates of NA stand for nodes not drawn.
+path_layout <- function(x, net, n) {
+  count <- length(net$nodes)
+  tail <- end_index(net$from, net$nodes)
+  head <- end_index(net$to, net$nodes)
+  if (count > 300) {
+    ends <- match(c(attr(x, "from"), attr(x, "to")), net$nodes)
+    paths <- unclass(x)$nodes[seq_len(min(n, length(x)))]
+    on <- unique(c(ends, match(unlist(paths, use.names = FALSE), net$nodes)))
+    inform(paste0("without node coordinates, only the ", length(on), " nodes of the paths are ",
+                  "drawn (of ", count, "); give their places as 'nodes' (a data frame with ",
+                  "'x' and 'y') or 'layout' to draw the network"), "kpaths_plot_layout")
+  } else {
+    on <- seq_len(count)
+  }
+  inside <- rep(FALSE, count)
+  inside[on] <- TRUE
+  arcs <- which(inside[tail] & inside[head])
+  local <- match(seq_len(count), on)
+  g <- igraph::add_edges(igraph::make_empty_graph(length(on), directed = FALSE),
+                         rbind(local[tail[arcs]], local[head[arcs]]))
+  xy <- matrix(NA_real_, count, 2)
+  xy[on, ] <- if (length(on) == 1) matrix(0, 1, 2) else with_seed(1, igraph::layout_nicely(g))
+  xy
 }
 
 # igraph's plot arguments, under the names they have here.
@@ -117,17 +193,13 @@ node_coordinates <- function(net, layout, nodes, fail) {
            paste0("'", columns, "'", collapse = ", "))
     id <- setdiff(seq_along(columns), c(cx, cy))[1]
     if (is.na(id)) fail("'nodes' must have a column of node names beside 'x' and 'y'")
-    pos <- match(names, trimws(as.character(nodes[[id]])))
+    pos <- match(names, trimws(node_text(nodes[[id]])))
     if (anyNA(pos)) {
       lost <- names[is.na(pos)]
       fail("'nodes' has no coordinates for the node \"", lost[1], "\"",
            if (length(lost) > 1) sprintf(" and %d more", length(lost) - 1))
     }
     xy <- cbind(as.numeric(nodes[[cx]])[pos], as.numeric(nodes[[cy]])[pos])
-  } else {
-    g <- igraph::add_edges(igraph::make_empty_graph(length(names), directed = FALSE),
-                           rbind(end_index(net$from, names), end_index(net$to, names)))
-    xy <- with_seed(1, igraph::layout_nicely(g))
   }
   if (anyNA(xy)) fail("the node coordinates hold NA")
   xy
@@ -152,11 +224,16 @@ path_colours <- function(count) {
 # Calls fun with our defaults overridden by the user's arguments.
 with_defaults <- function(fun, defaults, given) do.call(fun, utils::modifyList(defaults, given))
 
+# The cost by rank, one line per pair.
 plot_costs <- function(x, ...) {
   count <- length(x)
   given <- list(...)
-  title <- if (count == 0) sprintf("No paths from %s to %s", attr(x, "from"), attr(x, "to"))
-           else sprintf("The %d best paths from %s to %s", count, attr(x, "from"), attr(x, "to"))
+  from <- attr(x, "from")
+  to <- attr(x, "to")
+  several <- length(from) > 1
+  title <- if (several) sprintf("The paths of %d pairs", length(from))
+           else if (count == 0) sprintf("No paths from %s to %s", from, to)
+           else sprintf("The %d best paths from %s to %s", count, from, to)
   if (count == 0) {
     with_defaults(graphics::plot, list(x = 0:1, y = 0:1, type = "n", axes = FALSE, xlab = "rank",
                                        ylab = "cost", main = title), given)
@@ -164,29 +241,57 @@ plot_costs <- function(x, ...) {
     graphics::text(0.5, 0.5, "no paths", cex = 1.2, col = "grey30")
     return(invisible())
   }
-  with_defaults(graphics::plot, list(x = seq_len(count), y = x$cost, type = "b", pch = 19,
-                                     col = "#3B6FB6", xlab = "rank", ylab = "cost", main = title,
-                                     xaxt = "n"), given)
+  rank <- path_ranks(x)
+  pairs <- path_pairs(x)
+  drawn <- unique(pairs)
+  colours <- if (!is.null(given$col)) rep_len(given$col, length(drawn))
+             else if (several) path_colours(length(drawn)) else "#3B6FB6"
+  given$col <- NULL
+  with_defaults(graphics::plot, list(x = range(rank), y = range(x$cost), type = "n",
+                                     xlab = "rank", ylab = "cost", main = title, xaxt = "n"),
+                given)
+  for (i in seq_along(drawn)) {
+    mine <- which(pairs == drawn[i])
+    graphics::lines(rank[mine], x$cost[mine], type = "b", pch = 19, col = colours[i])
+  }
   if (is.null(given$xaxt) || given$xaxt != "n") {
-    ticks <- pretty(c(1, count))
-    ticks <- ticks[ticks == round(ticks) & ticks >= 1 & ticks <= count]
+    ticks <- pretty(range(rank))
+    ticks <- ticks[ticks == round(ticks) & ticks >= 1 & ticks <= max(rank)]
     graphics::axis(1, at = if (length(ticks)) ticks else 1)
+  }
+  if (several) {
+    named <- head(seq_along(drawn), 12)
+    slots <- pair_slots(x, drawn[named])
+    text <- sprintf("%d: %s to %s", drawn[named], from[slots], to[slots])
+    if (length(drawn) > 12) text <- c(text, sprintf("and %d more", length(drawn) - 12))
+    graphics::legend("bottomright", legend = text, col = c(colours[named], NA)[seq_along(text)],
+                     lwd = 2, pch = 19, cex = 0.75, bg = grDevices::adjustcolor("white", 0.85),
+                     box.col = "grey70", inset = 0.01, title = "pair")
   }
 }
 
 looks_geographic <- function(xy) {
+  xy <- xy[!is.na(xy[, 1]), , drop = FALSE]
   all(abs(xy[, 1]) <= 180) && all(abs(xy[, 2]) <= 90) && diff(range(xy[, 1])) < 20 &&
     diff(range(xy[, 2])) < 20
 }
 
-plot_network <- function(x, xy, shown, labels, label_cex, ...) {
+# The network of one pair's result at coordinates xy (NA for nodes not
+# drawn), with its first `shown` paths.
+plot_network <- function(x, xy, shown, labels, label_cex, prefix, ...) {
   net <- attr(x, "network")
   ends <- match(c(attr(x, "from"), attr(x, "to")), net$nodes)
+  placed <- !is.na(xy[, 1])
   tail <- end_index(net$from, net$nodes)
   head <- end_index(net$to, net$nodes)
-  many <- length(net$nodes) > 300
-  title <- if (length(x) == 0) sprintf("No paths from %s to %s", attr(x, "from"), attr(x, "to"))
-           else sprintf("The %d best paths from %s to %s", shown, attr(x, "from"), attr(x, "to"))
+  arcs <- which(placed[tail] & placed[head])
+  tail <- tail[arcs]
+  head <- head[arcs]
+  many <- sum(placed) > 300
+  title <- if (length(x) == 0) sprintf("%sNo paths from %s to %s", prefix, attr(x, "from"),
+                                       attr(x, "to"))
+           else sprintf("%sThe %d best paths from %s to %s", prefix, shown, attr(x, "from"),
+                        attr(x, "to"))
   asp <- if (looks_geographic(xy)) 1 / cos(mean(range(xy[, 2])) * pi / 180) else 1
   # col and lwd are the colours and the width of the paths.
   given <- list(...)
@@ -194,8 +299,9 @@ plot_network <- function(x, xy, shown, labels, label_cex, ...) {
   lwd <- if (!is.null(given$lwd)) given$lwd[1] else if (shown <= 5) 3.5 else 2.5
   given$col <- given$lwd <- NULL
   # Room around the network for the names at its edges.
-  pad <- function(r) r + c(-1, 1) * max(diff(r), 1e-9) * 0.07
-  with_defaults(graphics::plot, list(x = pad(range(xy[, 1])), y = pad(range(xy[, 2])), type = "n",
+  pad <- function(r) r + c(-1, 1) * (if (diff(r) > 0) diff(r) * 0.07 else max(abs(r), 1))
+  with_defaults(graphics::plot, list(x = pad(range(xy[placed, 1])), y = pad(range(xy[placed, 2])),
+                                     type = "n",
                                      asp = asp, axes = FALSE, xlab = "", ylab = "", main = title),
                 given)
 
@@ -204,7 +310,7 @@ plot_network <- function(x, xy, shown, labels, label_cex, ...) {
   if (!many) {
     if (isTRUE(attr(x, "directed")) && length(tail) <= 400)
       arrow_at(xy[tail, , drop = FALSE], xy[head, , drop = FALSE], 0.55, "grey60", 0.07, 1)
-    graphics::points(xy, pch = 21, bg = "white", col = "grey45", cex = 0.7)
+    graphics::points(xy[placed, , drop = FALSE], pch = 21, bg = "white", col = "grey45", cex = 0.7)
   }
 
   # Each path runs beside the others at its own offset, so that paths on the
@@ -221,10 +327,11 @@ plot_network <- function(x, xy, shown, labels, label_cex, ...) {
   for (r in seq_len(shown))
     path_arrows(drawn[[r]], palette[r], (r - 0.5) / shown, if (shown > 5) 2 else 3)
 
-  if (isTRUE(labels) || (is.na(labels) && length(net$nodes) <= 40)) {
-    others <- setdiff(seq_along(net$nodes), ends)
-    graphics::text(xy[others, 1], xy[others, 2], net$nodes[others], pos = 3, cex = label_cex,
-                   col = "grey25", offset = 0.4, xpd = NA)
+  if (isTRUE(labels) || (is.na(labels) && sum(placed) <= 40)) {
+    others <- setdiff(which(placed), ends)
+    if (length(others))
+      graphics::text(xy[others, 1], xy[others, 2], net$nodes[others], pos = 3, cex = label_cex,
+                     col = "grey25", offset = 0.4, xpd = NA)
   }
   graphics::points(xy[ends, 1], xy[ends, 2], pch = c(21, 22), bg = c("#F2C14E", "#F2C14E"),
                    col = "black", cex = 2, lwd = 1.5)
@@ -241,7 +348,8 @@ plot_network <- function(x, xy, shown, labels, label_cex, ...) {
   place_legend(sprintf("%d: %s (%d arcs)", first, format(x$cost[first], digits = 4),
                        lengths(x$best.paths)[first]),
                palette, lwd, xy[ends, , drop = FALSE],
-               xy[unique(match(unlist(x$nodes[seq_len(shown)]), net$nodes)), , drop = FALSE], xy)
+               xy[unique(match(unlist(x$nodes[seq_len(shown)]), net$nodes)), , drop = FALSE],
+               xy[placed, , drop = FALSE])
 }
 
 # Arrowheads pointing from a to b, at the fraction at of the way, of a fixed
@@ -263,6 +371,7 @@ arrow_at <- function(a, b, at, col, length, lwd) {
 # count arrowheads along a path, evenly by its drawn length, the first at the
 # fraction `phase` of the first stretch.
 path_arrows <- function(p, col, phase, count) {
+  if (nrow(p) < 2) return(invisible())  # the path without arcs, from a node to itself
   step <- sqrt(rowSums(diff(p)^2))
   total <- sum(step)
   if (total == 0) return(invisible())

@@ -363,13 +363,27 @@ void QueryGraph::answer(const std::vector<int>& starts, const std::vector<int>& 
   if (options.maxOverlap >= 0 && negative_)
     throw std::invalid_argument("'max_overlap' needs weights that are not negative: "
                                 "the graph has a negative weight");
-  if (options.simple || options.maxOverlap >= 0) prepareSimple();
+  // Every walk, without a bound on its cost, is finitely many walks only
+  // where no cycle lies between the ends.
+  const bool everyWalk = !options.simple && options.maxOverlap < 0 &&
+                         options.limits.requireFinite &&
+                         !(options.limits.maxCost <= DBL_MAX) && !std::isfinite(options.maxStretch);
+  if (options.simple || options.maxOverlap >= 0 || everyWalk) prepareSimple();
   // With negative weights a tree holds only the nodes its start reaches.
   if (!negative_)
     for (Group& group : groups) group.entry = entryFor(group.target);
 
   // One pair into out[i]; its arcs count on `used` against options.maxArcs.
   auto answerPair = [&](std::size_t i, const Group& group, std::atomic<long long>& used) {
+    if (everyWalk && !walksAreSimple(starts[i], group.target)) {
+      auto text = [&](int v) {
+        return "\"" + (names ? std::string(names[v]) : nameMark(v)) + "\"";
+      };
+      throw std::invalid_argument(
+          "infinitely many paths lead from " + text(starts[i]) + " to " + text(group.target) +
+          ": a cycle lies on the way, and 'k = Inf' needs a finite 'max_cost' there (or " +
+          "'simple = TRUE')");
+    }
     QueryOptions pairOptions = options;
     if (options.maxOverlap >= 1) pairOptions.simple = true;
     const bool simple =
