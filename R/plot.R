@@ -290,6 +290,8 @@ plot_network <- function(x, xy, shown, labels, label_cex, prefix, ...) {
   many <- sum(placed) > 300
   title <- if (length(x) == 0) sprintf("%sNo paths from %s to %s", prefix, attr(x, "from"),
                                        attr(x, "to"))
+           else if (shown == 1) sprintf("%sThe best path from %s to %s", prefix, attr(x, "from"),
+                                        attr(x, "to"))
            else sprintf("%sThe %d best paths from %s to %s", prefix, shown, attr(x, "from"),
                         attr(x, "to"))
   asp <- if (looks_geographic(xy)) 1 / cos(mean(range(xy[, 2])) * pi / 180) else 1

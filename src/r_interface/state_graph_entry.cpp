@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -40,6 +41,55 @@ const char* argState(SEXP state) {
   return CHAR(STRING_ELT(state, 0));
 }
 
+// The length of the UTF-8 sequence at p (at most n bytes left), or 0 when
+// the bytes there are no valid sequence.
+std::size_t utf8Length(const unsigned char* p, std::size_t n) {
+  const unsigned char c = p[0];
+  std::size_t len = c < 0x80           ? 1
+                    : (c >> 5) == 0x6  ? 2
+                    : (c >> 4) == 0xE  ? 3
+                    : (c >> 3) == 0x1E ? 4
+                                       : 0;
+  if (len == 0 || len > n || (len == 2 && c < 0xC2)) return 0;
+  for (std::size_t i = 1; i < len; ++i)
+    if ((p[i] & 0xC0) != 0x80) return 0;
+  if (len == 3 && ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] >= 0xA0))) return 0;
+  if (len == 4 && ((c == 0xF0 && p[1] < 0x90) || c > 0xF4 || (c == 0xF4 && p[1] >= 0x90)))
+    return 0;
+  return len;
+}
+
+// The text of the state in UTF-8 where R can translate it (latin1), else
+// its bytes.
+const char* stateUtf8(SEXP state) {
+  SEXP s = STRING_ELT(state, 0);
+  return Rf_getCharCE(s) == CE_LATIN1 ? Rf_translateCharUTF8(s) : CHAR(s);
+}
+
+// The state as error messages show it: valid UTF-8 whatever its bytes, so
+// that R can work on the message (a byte that is no UTF-8, or a control
+// character, written as <xx>), and cut after 60 characters.
+std::string shownState(const char* text) {
+  const std::size_t n = std::strlen(text);
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  std::string out;
+  int chars = 0;
+  for (std::size_t i = 0; i < n; ++chars) {
+    if (chars == 60) return out + "...";
+    const std::size_t len = utf8Length(p + i, n - i);
+    if (len == 0 || (len == 1 && (p[i] < 0x20 || p[i] == 0x7F))) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "<%02x>", p[i]);
+      out += hex;
+      ++i;
+    } else {
+      out.append(text + i, len);
+      i += len;
+    }
+  }
+  return out;
+}
+
 // Arcs by state index, each state's text held once: a copy per arc end
 // would multiply long state texts by the number of digits.
 // The generator's message without the name of the C++ class.
@@ -50,14 +100,31 @@ std::string userText(const oxa::Exception& e) {
   return text;
 }
 
+// A size under a name that is no state of the graph is a slip (a state of
+// another length, a digit too many): an error that names the first few.
+void checkSizeNames(const NameMap& names, const char** sizeNames, int sizeCount) {
+  std::vector<int> missing;
+  for (int i = 0; i < sizeCount; ++i)
+    if (!names.count(sizeNames[i])) missing.push_back(i);
+  if (missing.empty()) return;
+  std::string list;
+  for (std::size_t j = 0; j < missing.size() && j < 3; ++j)
+    list += (j ? ", \"" : "\"") + shownState(sizeNames[missing[j]]) + "\"";
+  if (missing.size() > 3) list += " and " + std::to_string(missing.size() - 3) + " more";
+  throw std::invalid_argument("'sizes' names " + std::to_string(missing.size()) +
+                              (missing.size() == 1 ? " state" : " states") +
+                              " that the state graph does not have: " + list);
+}
+
 struct StateArcs {
   std::vector<std::string> names;
   std::vector<int> from, to;
   std::vector<double> weight;
 };
 
-void buildStateGraph(const std::string& state, int base, const char** sizeNames,
-                     const double* sizeValues, int sizeCount, StateArcs& out) {
+void buildStateGraph(const std::string& state, const std::string& shown, int base,
+                     const char** sizeNames, const double* sizeValues, int sizeCount,
+                     StateArcs& out) {
   try {
     oxa::NumberGenerator start(static_cast<int>(state.size()), base, state.c_str());
     const int digits = start.nonZeroCount();
@@ -84,6 +151,7 @@ void buildStateGraph(const std::string& state, int base, const char** sizeNames,
     int nextIndex = 0;
     std::vector<bool> expanded;
     addToGraph(graph.get(), names, sizes, start, nextIndex, expanded);
+    checkSizeNames(names, sizeNames, sizeCount);
 
     out.names = nodeNameTable(names, nextIndex);
     for (int v = 0; v < nextIndex; ++v)
@@ -93,7 +161,7 @@ void buildStateGraph(const std::string& state, int base, const char** sizeNames,
         out.weight.push_back(a->item.weight);
       }
   } catch (const oxa::Exception& e) {
-    throw std::invalid_argument("'state' (\"" + state + "\") is not a state of base " +
+    throw std::invalid_argument("'state' (\"" + shown + "\") is not a state of base " +
                                 std::to_string(base) + ": " + userText(e));
   }
 }
@@ -135,6 +203,7 @@ SEXP stateArcsResult(const StateArcs& arcs) {
 extern "C" SEXP kpaths_state_graph(SEXP state, SEXP base, SEXP sizeNames, SEXP sizeValues) {
   resetQueryState();
   const char* text = argState(state);
+  const char* utf8 = stateUtf8(state);
   const int b =
       argBase(base, maxLabelBase, "written \"~\", which separates the ends of an arc label");
   int sizeCount = 0;
@@ -152,7 +221,7 @@ extern "C" SEXP kpaths_state_graph(SEXP state, SEXP base, SEXP sizeNames, SEXP s
 
   return guardedCall([&]() -> SEXP {
     StateArcs arcs;
-    buildStateGraph(text, b, names, values, sizeCount, arcs);
+    buildStateGraph(text, shownState(utf8), b, names, values, sizeCount, arcs);
     SEXP result = unwindProtect([&] { return stateArcsResult(arcs); });
     unprotect_all();
     return result;

@@ -8,7 +8,9 @@ roads <- data.frame(
 test_that("a data frame gives costs, labels, nodes and the input rows of each path", {
   res <- k_best_paths(roads, "a", "d", k = 4, weight = "minutes")
   expect_s3_class(res, "kpaths")
-  expect_named(res, c("best.paths", "path.weights", "cost", "nodes", "edges", "pair", "rank"))
+  expect_named(res, c("best.paths", "path.weights", "cost", "nodes", "edges", "pair", "rank",
+                      "found"))
+  expect_identical(res$found, 4L)
   expect_identical(res$pair, rep(1L, 4))
   expect_identical(res$rank, 1:4)
   expect_equal(res$cost, c(4, 5, 6, 6))

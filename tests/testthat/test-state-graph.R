@@ -136,3 +136,34 @@ test_that("the total text of a result is bounded before anything is built", {
   expect_identical(nrow(long), 4L)
   expect_identical(nchar(unique(long$to)), rep(100002L, 3))
 })
+
+test_that("a state in latin1 or in bytes that are no UTF-8 gives a message R can work on", {
+  latin <- iconv("1\u00e91", "UTF-8", "latin1")
+  raw_bytes <- "1\xe91"
+  long <- paste0(strrep("1", 70), "\xff")
+  for (state in list(latin, raw_bytes, long)) {
+    err <- expect_error(state_graph(state), class = "kpaths_bad_state")
+    message <- conditionMessage(err)
+    expect_true(validUTF8(message))
+    expect_no_error(substr(message, 1, 30))
+    expect_no_error(gsub("state", "State", message))
+  }
+  expect_match(conditionMessage(tryCatch(state_graph(latin), error = identity)),
+               "'state' (\"1\u00e91\")", fixed = TRUE)
+  expect_match(conditionMessage(tryCatch(state_graph(raw_bytes), error = identity)),
+               "'state' (\"1<e9>1\")", fixed = TRUE)
+  expect_match(conditionMessage(tryCatch(state_graph(long), error = identity)),
+               paste0("'state' (\"", strrep("1", 60), "...\")"), fixed = TRUE)
+})
+
+test_that("sizes under names that are no states of the graph are an error naming them", {
+  err <- expect_error(state_graph("111", sizes = c("110" = 1, "11" = 2, "1111" = 1, "011" = 1,
+                                                   x = 1, y = 2)),
+                      class = "kpaths_bad_argument")
+  expect_identical(conditionMessage(err),
+                   paste0("'sizes' names 4 states that the state graph does not have: ",
+                          "\"11\", \"1111\", \"x\" and 1 more"))
+  expect_error(state_graph("10", sizes = c("01" = 1)),
+               "'sizes' names 1 state that the state graph does not have: \"01\"$")
+  expect_identical(nrow(state_graph("111", sizes = c("110" = 1, "000" = 2))), 12L)
+})
