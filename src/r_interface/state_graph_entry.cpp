@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "r_interface/query.h"
 #include "r_interface/r_interface.h"
 #include "state_graph/state_graph.h"
+#include "state_graph/subset_graph.h"
 
 namespace {
 
@@ -102,29 +104,22 @@ std::string userText(const oxa::Exception& e) {
 
 // A size under a name that is no state of the graph is a slip (a state of
 // another length, a digit too many): an error that names the first few.
-void checkSizeNames(const NameMap& names, const char** sizeNames, int sizeCount) {
-  std::vector<int> missing;
-  for (int i = 0; i < sizeCount; ++i)
-    if (!names.count(sizeNames[i])) missing.push_back(i);
+void checkSizeNames(const std::vector<int>& missing, const std::vector<std::string>& sizeNames) {
   if (missing.empty()) return;
   std::string list;
   for (std::size_t j = 0; j < missing.size() && j < 3; ++j)
-    list += (j ? ", \"" : "\"") + shownState(sizeNames[missing[j]]) + "\"";
+    list += (j ? ", \"" : "\"") + shownState(sizeNames[missing[j]].c_str()) + "\"";
   if (missing.size() > 3) list += " and " + std::to_string(missing.size() - 3) + " more";
   throw std::invalid_argument("'sizes' names " + std::to_string(missing.size()) +
                               (missing.size() == 1 ? " state" : " states") +
                               " that the state graph does not have: " + list);
 }
 
-struct StateArcs {
-  std::vector<std::string> names;
-  std::vector<int> from, to;
-  std::vector<double> weight;
-};
-
+// The graph that addToGraph builds from the start, with its states in the
+// same order and its arcs in the order of its lists, built on masks.
 void buildStateGraph(const std::string& state, const std::string& shown, int base,
                      const char** sizeNames, const double* sizeValues, int sizeCount,
-                     StateArcs& out) {
+                     SubsetStateGraph& out) {
   try {
     oxa::NumberGenerator start(static_cast<int>(state.size()), base, state.c_str());
     const int digits = start.nonZeroCount();
@@ -141,25 +136,13 @@ void buildStateGraph(const std::string& state, const std::string& shown, int bas
                     digits, static_cast<int>(state.size()), textSize, maxStateText);
       throw std::invalid_argument(message);
     }
-    std::map<std::string, double> sizes;
-    for (int i = 0; i < sizeCount; ++i) addNodeSize(sizes, sizeNames[i], sizeValues[i]);
-
-    Graph g;
-    allocateGraph(g, 1 << digits);  // every subset of the non-zero digits
-    GraphOwner graph(g);
-    NameMap names;
-    int nextIndex = 0;
-    std::vector<bool> expanded;
-    addToGraph(graph.get(), names, sizes, start, nextIndex, expanded);
-    checkSizeNames(names, sizeNames, sizeCount);
-
-    out.names = nodeNameTable(names, nextIndex);
-    for (int v = 0; v < nextIndex; ++v)
-      for (Node<GraphArc>* a = graph.get().lists[v].head; a; a = a->nextNode) {
-        out.from.push_back(a->item.from);
-        out.to.push_back(a->item.to);
-        out.weight.push_back(a->item.weight);
-      }
+    // The start's own text: the generator reads digits, '0' + d each.
+    const std::string text(start.text(), state.size());
+    std::vector<std::string> names(sizeNames, sizeNames + sizeCount);
+    std::vector<double> values(sizeValues, sizeValues + sizeCount);
+    std::vector<int> missing;
+    buildSubsetStateGraph(text, names, values, out, missing);
+    checkSizeNames(missing, names);
   } catch (const oxa::Exception& e) {
     throw std::invalid_argument("'state' (\"" + shown + "\") is not a state of base " +
                                 std::to_string(base) + ": " + userText(e));
@@ -175,26 +158,46 @@ SEXP stringVector(const std::vector<std::string>& texts) {
   return v;
 }
 
-SEXP stateNames(SEXP names, const std::vector<int>& states) {
-  SEXP v = Rf_allocVector(STRSXP, static_cast<R_xlen_t>(states.size()));
-  for (size_t i = 0; i < states.size(); ++i) SET_STRING_ELT(v, i, STRING_ELT(names, states[i]));
-  return v;
-}
-
-SEXP stateArcsResult(const StateArcs& arcs) {
-  SEXP names = stringVector(arcs.names);
-  SEXP result = Rf_allocVector(VECSXP, 3);
+// from, to and weight as the arcs' columns, and digit: the 1-based
+// position of the digit each arc sets.
+SEXP stateArcsResult(const SubsetStateGraph& g) {
+  const int count = static_cast<int>(g.state.size());
+  const R_xlen_t arcs = static_cast<R_xlen_t>(g.arcCount());
+  SEXP names = Rf_allocVector(STRSXP, count);
+  my_protect(names);
+  std::string buffer(g.start.size(), '0');
+  for (int v = 0; v < count; ++v) {
+    g.text(v, &buffer[0]);
+    SET_STRING_ELT(names, v,
+                   Rf_mkCharLenCE(buffer.data(), static_cast<int>(buffer.size()), CE_UTF8));
+  }
+  SEXP result = Rf_allocVector(VECSXP, 4);
   my_protect(result);
-  SET_VECTOR_ELT(result, 0, stateNames(names, arcs.from));
-  SET_VECTOR_ELT(result, 1, stateNames(names, arcs.to));
-  SEXP weight = Rf_allocVector(REALSXP, static_cast<R_xlen_t>(arcs.weight.size()));
+  SEXP from = Rf_allocVector(STRSXP, arcs);
+  SET_VECTOR_ELT(result, 0, from);
+  SEXP to = Rf_allocVector(STRSXP, arcs);
+  SET_VECTOR_ELT(result, 1, to);
+  SEXP weight = Rf_allocVector(REALSXP, arcs);
   SET_VECTOR_ELT(result, 2, weight);
-  for (size_t i = 0; i < arcs.weight.size(); ++i) REAL(weight)[i] = arcs.weight[i];
-  SEXP columns = Rf_allocVector(STRSXP, 3);
+  SEXP digit = Rf_allocVector(INTSXP, arcs);
+  SET_VECTOR_ELT(result, 3, digit);
+  double* w = REAL(weight);
+  int* d = INTEGER(digit);
+  for (int v = 0; v < count; ++v) {
+    SEXP name = STRING_ELT(names, v);
+    for (std::size_t a = g.first[v]; a < g.first[v + 1]; ++a) {
+      SET_STRING_ELT(from, static_cast<R_xlen_t>(a), name);
+      SET_STRING_ELT(to, static_cast<R_xlen_t>(a), STRING_ELT(names, g.to[a]));
+      w[a] = g.weight(a);
+      d[a] = g.digit(v, a) + 1;
+    }
+  }
+  SEXP columns = Rf_allocVector(STRSXP, 4);
   Rf_setAttrib(result, R_NamesSymbol, columns);
   SET_STRING_ELT(columns, 0, Rf_mkChar("from"));
   SET_STRING_ELT(columns, 1, Rf_mkChar("to"));
   SET_STRING_ELT(columns, 2, Rf_mkChar("weight"));
+  SET_STRING_ELT(columns, 3, Rf_mkChar("digit"));
   return result;
 }
 
@@ -220,7 +223,7 @@ extern "C" SEXP kpaths_state_graph(SEXP state, SEXP base, SEXP sizeNames, SEXP s
   const double* values = sizeCount ? REAL(sizeValues) : nullptr;
 
   return guardedCall([&]() -> SEXP {
-    StateArcs arcs;
+    SubsetStateGraph arcs;
     buildStateGraph(text, shownState(utf8), b, names, values, sizeCount, arcs);
     SEXP result = unwindProtect([&] { return stateArcsResult(arcs); });
     unprotect_all();

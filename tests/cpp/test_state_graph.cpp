@@ -10,6 +10,7 @@
 
 #include "graph/graph.h"
 #include "state_graph/state_graph.h"
+#include "state_graph/subset_graph.h"
 
 using oxa::NumberGenerator;
 
@@ -574,4 +575,96 @@ TEST(AddEdge, NamesOrderBytewiseWithPrefixesFirst) {
   std::vector<std::string> order;
   for (const auto& entry : edges) order.push_back(entry.first);
   EXPECT_EQ(order, (std::vector<std::string>{"B", "a", "ab", "\xff"}));
+}
+
+// ---- The state graph on masks --------------------------------------------
+
+struct SubsetCase {
+  int base;
+  const char* text;
+};
+std::ostream& operator<<(std::ostream& os, const SubsetCase& c) {
+  return os << "base " << c.base << " text " << c.text;
+}
+
+class SubsetGraphMatchesAddToGraph : public ::testing::TestWithParam<SubsetCase> {};
+
+// The same states under the same indices, the same arcs list by list in
+// list order with the same weights (the sign of zero too), and the digit
+// each arc sets.
+TEST_P(SubsetGraphMatchesAddToGraph, StatesArcsOrderAndWeights) {
+  const SubsetCase c = GetParam();
+  const std::string text = c.text;
+  int k = 0;
+  for (char ch : text) k += ch != '0';
+  StateBuild b(1 << k);
+  // Sizes for some states, one of them twice, one of them 0.
+  std::vector<std::string> sizeNames;
+  std::vector<double> sizeValues;
+  std::string some = text;
+  for (std::size_t p = 0; p < some.size(); p += 2) some[p] = '0';
+  for (const std::string& name : {text, some, some, std::string(text.size(), '0')}) {
+    sizeNames.push_back(name);
+    sizeValues.push_back(static_cast<double>(sizeNames.size()) * 1.5 - 1.5);
+  }
+  for (std::size_t i = 0; i < sizeNames.size(); ++i)
+    addNodeSize(b.sizes, sizeNames[i], sizeValues[i]);
+  b.add(static_cast<int>(text.size()), c.base, c.text);
+
+  SubsetStateGraph g;
+  std::vector<int> unknown;
+  buildSubsetStateGraph(text, sizeNames, sizeValues, g, unknown);
+  EXPECT_TRUE(unknown.empty());
+  const std::vector<std::string> names = b.nameTable();
+  ASSERT_EQ(g.state.size(), names.size());
+  std::string buffer(text.size(), '?');
+  for (std::size_t v = 0; v < names.size(); ++v) {
+    g.text(static_cast<int>(v), &buffer[0]);
+    EXPECT_EQ(buffer, names[v]) << v;
+  }
+  ASSERT_EQ(g.first.size(), names.size() + 1);
+  EXPECT_EQ(g.first[0], 0u);
+  for (int v = 0; v < b.nextIndex; ++v) {
+    const std::vector<GraphArc> list = b.arcsOf(v);
+    ASSERT_EQ(g.first[v + 1] - g.first[v], list.size()) << v;
+    std::size_t at = g.first[v];
+    for (const GraphArc& arc : list) {
+      EXPECT_EQ(g.to[at], arc.to);
+      EXPECT_EQ(g.weight(at), arc.weight);
+      EXPECT_EQ(std::signbit(g.weight(at)), std::signbit(arc.weight)) << at;
+      const std::string& from = names[arc.from];
+      const std::string& to = names[arc.to];
+      const int digit = g.digit(v, at);
+      EXPECT_EQ(from[digit], '0');
+      EXPECT_NE(to[digit], '0');
+      EXPECT_EQ(from.substr(0, digit) + to[digit] + from.substr(digit + 1), to);
+      ++at;
+    }
+  }
+  EXPECT_EQ(g.first.back(), g.arcCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SubsetGraphMatchesAddToGraph,
+                         ::testing::Values(SubsetCase{2, "1"}, SubsetCase{2, "11"},
+                                           SubsetCase{3, "1021"}, SubsetCase{3, "20112"},
+                                           SubsetCase{2, "1111111"}, SubsetCase{12, "0;0:9"},
+                                           SubsetCase{2, "000"}, SubsetCase{5, "4030201"},
+                                           SubsetCase{2, "1111111111"}));
+
+TEST(SubsetGraph, NamesThatAreNoStatesAreReportedAndSizesSummed) {
+  SubsetStateGraph g;
+  std::vector<int> unknown;
+  buildSubsetStateGraph("1020", {"1000", "11", "1120", "0020", "1010", "1000", "102"},
+                        {1, 2, 3, 4, 5, 6, 7}, g, unknown);
+  EXPECT_EQ(unknown, (std::vector<int>{1, 2, 4, 6}));
+  // The arcs into "1000" weigh minus 1 + 6.
+  int checked = 0;
+  for (std::size_t a = 0; a < g.to.size(); ++a) {
+    std::string name(4, '?');
+    g.text(g.to[a], &name[0]);
+    if (name == "1000") EXPECT_EQ(g.weight(a), -7.0);
+    if (name == "0020") EXPECT_EQ(g.weight(a), -4.0);
+    checked += name == "1000" || name == "0020";
+  }
+  EXPECT_EQ(checked, 2);
 }
