@@ -10,6 +10,19 @@
 #' sum of the sizes of the states it passes, so the cheapest paths are the
 #' orders through the largest states.
 #'
+#' Transitions can also be weighed by themselves, as in models of the order
+#' in which mutations accumulate on the hypercube of genes: `rates` gives
+#' every step its rate, and each arc then weighs minus the log of the
+#' probability of its step, its rate over the sum of the rates of all steps
+#' out of the same state. The cost of a path is then minus the log of its
+#' probability, the cheapest paths are the most probable orders, and
+#' `exp(-cost)` are their probabilities (summing to 1 over all orders).
+#' `weights` gives the arcs' weights as they are.
+#'
+#' The names of `sizes` must be states of the graph: a name that is not
+#' (of another length, or with a digit the start lacks) is an error that
+#' names the first few.
+#'
 #' `digit_strings()` lists every digit string of a length and base with a
 #' given number of non-zero digits, in increasing numeric order (least
 #' significant digit first in the text).
@@ -30,6 +43,16 @@
 #'   (the digit 79 would be the control character 127).
 #' @param sizes A named numeric vector of state sizes; sizes given more than
 #'   once under one name are summed. A state without a size has size 0.
+#' @param weights A function of the arcs, `function(from, to, digit)`, called
+#'   once with every arc: `from` and `to` are the states (character vectors),
+#'   `digit` the position of the digit that the step sets (1 for the first
+#'   character). It returns one weight per arc, which the arc takes as it is.
+#' @param rates The rate of every step: a function of the arcs as for
+#'   `weights`, returning rates of at least 0, or one rate per digit of
+#'   `state` (the rate of setting that digit, whatever the state). Each arc
+#'   weighs `-log(rate / total)`, where `total` is the sum of the rates of the
+#'   steps out of its `from` state; a step of rate 0 weighs `Inf` and is on
+#'   no path. Give one of `sizes`, `weights` and `rates`.
 #' @param length The number of digits.
 #' @param non_zeros The number of non-zero digits.
 #'
@@ -44,8 +67,22 @@
 #' # the ten best orders in which the four digits appear
 #' k_best_paths(g, from = "0000", to = "1111", k = 10)
 #'
+#' # The most probable orders in which four genes mutate: gene j at the rate
+#' # r[j], and every other gene twice as fast once gene 1 has mutated.
+#' r <- c(2, 1, 1, 0.5)
+#' rate <- function(from, to, digit) {
+#'   r[digit] * ifelse(substr(from, 1, 1) != "0" & digit != 1, 2, 1)
+#' }
+#' genes <- state_graph("1111", rates = rate)
+#' likely <- k_best_paths(genes, "0000", "1111", k = 5)
+#' likely
+#' exp(-likely$cost)          # the probability of each order
+#' sum(exp(-likely$cost))     # how much of the whole the five orders hold
+#' # all 24 orders: their probabilities sum to 1
+#' sum(exp(-k_best_paths(genes, "0000", "1111", k = Inf)$cost))
+#'
 #' digit_strings(3, 3, 2)
-state_graph <- function(state, base = 2, sizes = NULL) {
+state_graph <- function(state, base = 2, sizes = NULL, weights = NULL, rates = NULL) {
   call <- sys.call()
   fail <- failing_in(call)
   if (!is.character(state) || length(state) != 1 || is.na(state))
@@ -58,9 +95,60 @@ state_graph <- function(state, base = 2, sizes = NULL) {
       fail("'sizes' must be named by state: every value needs a name")
     if (anyNA(sizes)) fail("'sizes' holds NA at position ", which(is.na(sizes))[1])
   }
+  given <- c(sizes = !is.null(sizes), weights = !is.null(weights), rates = !is.null(rates))
+  if (sum(given) > 1)
+    fail("give one of 'sizes', 'weights' and 'rates', not ",
+         paste0("'", names(given)[given], "'", collapse = " and "))
+  if (!is.null(weights) && !is.function(weights))
+    fail("'weights' must be a function of the arcs' 'from', 'to' and 'digit'")
+  if (!is.null(rates) && !is.function(rates) &&
+      (!is.numeric(rates) || length(rates) != nchar(state, "bytes") || anyNA(rates)))
+    fail("'rates' must be a function of the arcs' 'from', 'to' and 'digit', or one rate per ",
+         "digit of 'state' (", nchar(state, "bytes"), ")")
   arcs <- call_native(call, "kpaths_state_graph", state, base, names(sizes),
                       if (!is.null(sizes)) as.double(sizes))
-  data.frame(from = arcs$from, to = arcs$to, weight = arcs$weight, stringsAsFactors = FALSE)
+  out <- data.frame(from = arcs$from, to = arcs$to, weight = arcs$weight, stringsAsFactors = FALSE)
+  if (!is.null(weights)) {
+    out$weight <- arc_values(weights, arcs, "weights", fail)
+    bad <- which(out$weight == -Inf)
+    if (length(bad)) fail("'weights' gives -Inf for the arc ", arcs$from[bad[1]], " -> ",
+                          arcs$to[bad[1]])
+  } else if (!is.null(rates)) {
+    out$weight <- transition_weights(rates, arcs, fail)
+  }
+  out
+}
+
+# The values of a function of the arcs, one finite or infinite number each.
+arc_values <- function(fun, arcs, what, fail) {
+  v <- fun(arcs$from, arcs$to, arcs$digit)
+  if (!is.numeric(v) || length(v) != length(arcs$from))
+    fail("'", what, "' must give one number per arc (", length(arcs$from), "), not ",
+         if (is.numeric(v)) length(v) else class(v)[1])
+  bad <- which(is.na(v))
+  if (length(bad))
+    fail("'", what, "' gives NA for the arc ", arcs$from[bad[1]], " -> ", arcs$to[bad[1]])
+  as.double(v)
+}
+
+# -log of the probability of each step: its rate over the sum of the rates
+# of every step out of the same state, so that the cost of a path is minus
+# the log of its probability.
+transition_weights <- function(rates, arcs, fail) {
+  r <- if (is.function(rates)) arc_values(rates, arcs, "rates", fail)
+       else as.double(rates)[arcs$digit]
+  bad <- which(r < 0 | !is.finite(r))
+  if (length(bad))
+    fail("'rates' must be finite and not negative; it gives ", r[bad[1]], " for the arc ",
+         arcs$from[bad[1]], " -> ", arcs$to[bad[1]])
+  # The arcs of one state stand together: the builder lists them state by state.
+  n <- length(r)
+  group <- cumsum(c(n > 0, arcs$from[-1] != arcs$from[-n]))
+  total <- rowsum(r, group, reorder = FALSE)[group, 1]
+  none <- which(total == 0)
+  if (length(none))
+    fail("'rates' gives 0 to every step out of the state ", arcs$from[none[1]])
+  -log(r / total)
 }
 
 #' @rdname state_graph

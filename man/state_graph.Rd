@@ -5,7 +5,7 @@
 \alias{digit_strings}
 \title{State graphs over digit strings}
 \usage{
-state_graph(state, base = 2, sizes = NULL)
+state_graph(state, base = 2, sizes = NULL, weights = NULL, rates = NULL)
 
 digit_strings(length, base, non_zeros)
 }
@@ -23,6 +23,18 @@ to 79 for \code{digit_strings()}, whose digits stay printable ASCII up to \code{
 
 \item{sizes}{A named numeric vector of state sizes; sizes given more than
 once under one name are summed. A state without a size has size 0.}
+
+\item{weights}{A function of the arcs, \code{function(from, to, digit)}, called
+once with every arc: \code{from} and \code{to} are the states (character vectors),
+\code{digit} the position of the digit that the step sets (1 for the first
+character). It returns one weight per arc, which the arc takes as it is.}
+
+\item{rates}{The rate of every step: a function of the arcs as for
+\code{weights}, returning rates of at least 0, or one rate per digit of
+\code{state} (the rate of setting that digit, whatever the state). Each arc
+weighs \code{-log(rate / total)}, where \code{total} is the sum of the rates of the
+steps out of its \code{from} state; a step of rate 0 weighs \code{Inf} and is on
+no path. Give one of \code{sizes}, \code{weights} and \code{rates}.}
 
 \item{length}{The number of digits.}
 
@@ -45,6 +57,19 @@ sum of the sizes of the states it passes, so the cheapest paths are the
 orders through the largest states.
 }
 \details{
+Transitions can also be weighed by themselves, as in models of the order
+in which mutations accumulate on the hypercube of genes: \code{rates} gives
+every step its rate, and each arc then weighs minus the log of the
+probability of its step, its rate over the sum of the rates of all steps
+out of the same state. The cost of a path is then minus the log of its
+probability, the cheapest paths are the most probable orders, and
+\code{exp(-cost)} are their probabilities (summing to 1 over all orders).
+\code{weights} gives the arcs' weights as they are.
+
+The names of \code{sizes} must be states of the graph: a name that is not
+(of another length, or with a digit the start lacks) is an error that
+names the first few.
+
 \code{digit_strings()} lists every digit string of a length and base with a
 given number of non-zero digits, in increasing numeric order (least
 significant digit first in the text).
@@ -60,6 +85,20 @@ g <- state_graph("1111", sizes = s)
 head(g)
 # the ten best orders in which the four digits appear
 k_best_paths(g, from = "0000", to = "1111", k = 10)
+
+# The most probable orders in which four genes mutate: gene j at the rate
+# r[j], and every other gene twice as fast once gene 1 has mutated.
+r <- c(2, 1, 1, 0.5)
+rate <- function(from, to, digit) {
+  r[digit] * ifelse(substr(from, 1, 1) != "0" & digit != 1, 2, 1)
+}
+genes <- state_graph("1111", rates = rate)
+likely <- k_best_paths(genes, "0000", "1111", k = 5)
+likely
+exp(-likely$cost)          # the probability of each order
+sum(exp(-likely$cost))     # how much of the whole the five orders hold
+# all 24 orders: their probabilities sum to 1
+sum(exp(-k_best_paths(genes, "0000", "1111", k = Inf)$cost))
 
 digit_strings(3, 3, 2)
 }

@@ -167,3 +167,51 @@ test_that("sizes under names that are no states of the graph are an error naming
                "'sizes' names 1 state that the state graph does not have: \"01\"$")
   expect_identical(nrow(state_graph("111", sizes = c("110" = 1, "000" = 2))), 12L)
 })
+
+test_that("rates give each step its probability, and the orders' probabilities sum to 1", {
+  r <- c(2, 1, 1, 0.5)
+  # Gene 1 doubles the rates of the others once it is there.
+  rate <- function(from, to, digit) r[digit] * ifelse(substr(from, 1, 1) != "0" & digit != 1, 2, 1)
+  g <- state_graph("1111", rates = rate)
+  expect_named(g, c("from", "to", "weight"))
+  expect_identical(g[c("from", "to")], state_graph("1111")[c("from", "to")])
+  # Out of every state the probabilities of the steps sum to 1.
+  sums <- tapply(exp(-g$weight), g$from, sum)
+  expect_equal(as.vector(sums), rep(1, 15))
+  # From "0000": rate 2 for gene 1 against 1 + 1 + 0.5.
+  first <- g[g$from == "0000", ]
+  expect_equal(exp(-first$weight[first$to == "1000"]), 2 / 4.5)
+  every <- k_best_paths(g, "0000", "1111", k = Inf)
+  expect_length(every, 24)
+  expect_equal(sum(exp(-every$cost)), 1)
+  # The probability of an order, by hand: 1 then 2 then 3 then 4.
+  p <- (2 / 4.5) * (2 / (2 + 2 + 1)) * (2 / (2 + 1)) * 1
+  expect_equal(exp(-every$cost[1]), p)
+  expect_identical(every$nodes[[1]], c("0000", "1000", "1100", "1110", "1111"))
+  # A rate per digit is the same as a function of the digit alone.
+  expect_identical(state_graph("1111", rates = r),
+                   state_graph("1111", rates = function(from, to, digit) r[digit]))
+  # Weights are taken as they are.
+  w <- state_graph("101", weights = function(from, to, digit) 10 * digit + nchar(to))
+  expect_identical(w$weight[w$from == "000"], c(13, 33))
+  expect_identical(w$to[w$from == "000"], c("100", "001"))
+})
+
+test_that("bad weights and rates are errors that say what is wrong", {
+  cases <- list(
+    list(args = list("11", sizes = c("11" = 1), rates = c(1, 1)),
+         error = "give one of 'sizes', 'weights' and 'rates', not 'sizes' and 'rates'"),
+    list(args = list("11", weights = 3), error = "'weights' must be a function"),
+    list(args = list("11", rates = c(1, 1, 1)), error = "one rate per digit of 'state' \\(2\\)"),
+    list(args = list("11", rates = function(from, to, digit) 1),
+         error = "'rates' must give one number per arc \\(4\\), not 1"),
+    list(args = list("11", weights = function(from, to, digit) ifelse(digit == 2, NA, 1)),
+         error = "'weights' gives NA for the arc"),
+    list(args = list("11", weights = function(from, to, digit) rep(-Inf, 4)),
+         error = "'weights' gives -Inf"),
+    list(args = list("11", rates = c(1, -1)), error = "not negative; it gives -1"),
+    list(args = list("11", rates = c(0, 0)), error = "gives 0 to every step out of the state"))
+  for (case in cases)
+    expect_error(do.call(state_graph, case$args), case$error, class = "kpaths_bad_argument",
+                 info = case$error)
+})
