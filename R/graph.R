@@ -65,7 +65,8 @@ new_graph <- function(arcs, call) {
   g <- structure(list(nodes = arcs$nodes, from = arcs$from, to = arcs$to, weight = arcs$weight,
                       directed = arcs$directed, edge_names = arcs$edge_names,
                       igraph = arcs$igraph, turned = isTRUE(arcs$turned),
-                      end_columns = arcs$end_columns,
+                      end_columns = arcs$end_columns, edge_geometry = arcs$edge_geometry,
+                      node_geometry = arcs$node_geometry,
                       native = new.env(parent = emptyenv())),
                  class = "kpaths_graph")
   native_graph(g, call)

@@ -388,6 +388,8 @@ add_graph_views <- function(res, arcs) {
   # The network as it was given, also when the paths walked it backwards.
   if (isTRUE(arcs$turned)) network[c("from", "to")] <- network[c("to", "from")]
   if (!is.null(arcs$edge_names)) network$edge_names <- arcs$edge_names
+  network$edge_geometry <- arcs$edge_geometry
+  network$node_geometry <- arcs$node_geometry
   if (!is.null(arcs$igraph)) {
     x <- igraph::vertex_attr(arcs$igraph, "x")
     y <- igraph::vertex_attr(arcs$igraph, "y")
@@ -421,7 +423,7 @@ arc_table <- function(graph, weight, weight_missing, weights, directed, directed
     return(igraph_arcs(graph, weight, weight_missing, weights, directed, directed_missing, nodes,
                        fail))
 
-  edge_names <- end_names <- NULL
+  edge_names <- end_names <- edge_geometry <- NULL
   if (is.data.frame(graph)) {
     if (ncol(graph) < 2)
       fail("'graph' must have at least two columns, the ends of each arc; it has ", ncol(graph),
@@ -440,6 +442,9 @@ arc_table <- function(graph, weight, weight_missing, weights, directed, directed
       fail("'graph' has an arc without an end (NA) in row ", which(is.na(ends1) | is.na(ends2))[1],
            .class = "kpaths_bad_graph")
     w <- frame_weights(graph, weight, weight_missing, weights, fail)
+    # The lines of an sf data frame, for sf output of the paths.
+    if (inherits(graph, "sf") && !is.null(attr(graph, "sf_column")))
+      edge_geometry <- graph[[attr(graph, "sf_column")]]
     rows <- attr(graph, "row.names")
     if (.row_names_info(graph) > 0 && !identical(as.character(rows), as.character(seq_along(rows))))
       edge_names <- as.character(rows)
@@ -463,7 +468,8 @@ arc_table <- function(graph, weight, weight_missing, weights, directed, directed
   if (!is.null(nodes) && (!is.atomic(nodes) || anyNA(nodes)))
     fail("'nodes' must be a vector of node names without NA")
   c(number_nodes(nodes, ends1, ends2, fail),
-    list(weight = w, directed = directed, edge_names = edge_names, end_columns = end_names))
+    list(weight = w, directed = directed, edge_names = edge_names, end_columns = end_names,
+         edge_geometry = edge_geometry))
 }
 
 # Node names and the 1-based node of each arc end; names in order of first
@@ -580,8 +586,16 @@ igraph_arcs <- function(graph, weight, weight_missing, weights, directed, direct
            else "it has none", .class = "kpaths_bad_weight")
     }
   }
+  # The geometry of an sfnetwork: its nodes' and, when it has them, its edges'.
+  geometry <- function(attrs) {
+    for (a in attrs) if (inherits(a, "sfc")) return(a)
+    NULL
+  }
+  node_geometry <- geometry(igraph::vertex_attr(graph))
+  edge_geometry <- geometry(igraph::edge_attr(graph))
   list(nodes = names, from = as.integer(ends[, 1]), to = as.integer(ends[, 2]), weight = w,
-       directed = own, igraph = graph)
+       directed = own, igraph = graph, node_geometry = node_geometry,
+       edge_geometry = edge_geometry)
 }
 
 # The ends of every pair: from and to recycled to a common length, as mapply
