@@ -62,7 +62,8 @@ check: setup
 	@rm -rf .check && mkdir -p .check
 	cd .check && $(R) CMD build ..
 	cd .check && _R_CHECK_FORCE_SUGGESTS_=false _R_CHECK_CRAN_INCOMING_REMOTE_=false \
-	  _R_CHECK_SYSTEM_CLOCK_=false R_LIBS=$(LIB) $(R) CMD check --as-cran --no-manual kpaths_*.tar.gz
+	  _R_CHECK_SYSTEM_CLOCK_=false R_LIBS=$(LIB)$(if $(R_LIBS),:$(R_LIBS)) \
+	  $(R) CMD check --as-cran --no-manual kpaths_*.tar.gz
 	@grep -E '^Status:' .check/kpaths.Rcheck/00check.log
 	@! grep -qE '^Status:.*(ERROR|WARNING)' .check/kpaths.Rcheck/00check.log
 

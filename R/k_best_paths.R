@@ -9,23 +9,30 @@
 #' @param graph The graph, in one of three forms:
 #'   * a data frame of arcs. The ends of each arc are its columns `from` and
 #'     `to` when it has both, else its columns `from_id` and `to_id`, else its
-#'     first two columns; they may be of any type and are used as names
-#'     through `as.character()`. The weights come from the column named by
-#'     `weight` (or from `weights`).
+#'     first two columns (with a message that names them). They may be of any
+#'     type and are used as names: numbers as they are written, `100000` and
+#'     not `"1e+05"`, so that `100000`, `1e5` and `"100000"` name one node.
+#'     The weights come from the column named by `weight` (or from
+#'     `weights`).
+#'   * an sf data frame of arcs, read as a data frame; its LINESTRINGs give
+#'     the lines of `sf::st_as_sf()` of the result ([st_as_sf.kpaths]);
 #'   * a character vector of `"a~b"` labels, one per arc, with the numeric
 #'     `weights` of the same length;
 #'   * an igraph graph (when the igraph package is installed; tidygraph and
 #'     sfnetworks graphs are igraph graphs too): its vertex names (or `1..n`
 #'     when it has none), its edge attribute named by `weight` (every edge
-#'     weighs 1 when it has no `weight` attribute and `weight` was not given)
-#'     and its own directedness;
+#'     weighs 1 when it has no `weight` attribute and `weight` was not given,
+#'     as in igraph, with a message that names the attributes it has) and its
+#'     own directedness;
 #'   * a graph made once by [kpaths_graph()], for many queries.
 #' @param from,to The start and the end node: a node name; for an igraph
 #'   graph also a vertex id or a `V(graph)` selection. Either may be a
 #'   vector: they are recycled to a common length, as [mapply()] does, and
 #'   each pair gets its own `k` paths.
 #' @param k The number of paths wanted: a positive whole number, or `Inf` for
-#'   all paths within `max_cost`.
+#'   all paths within `max_cost`. Without `max_cost`, `k = Inf` lists every
+#'   path where no cycle lies between the ends (a state graph, say), and is
+#'   an error where one does: there the paths are infinitely many.
 #' @param ... Not used; an error names any argument given here.
 #' @param weight The name of the weight column of a data frame, or of the
 #'   weight edge attribute of an igraph graph. A data frame without that
@@ -35,8 +42,12 @@
 #'   column or attribute. `weights = NA` gives every arc the weight 1, as in
 #'   igraph.
 #' @param directed Whether arcs go only from their first node to their second.
-#'   With `FALSE`, every arc can also be used the other way. Taken from the
-#'   graph itself for igraph graphs.
+#'   With `FALSE`, every arc can also be used the other way: each row is one
+#'   two-way edge. A link list that gives each two-way street as two rows,
+#'   one per direction (as road data do), is a directed graph: with `FALSE`
+#'   each such street would be two parallel edges and most paths would come
+#'   twice, once through each copy, and a warning says how many links are
+#'   given both ways. Taken from the graph itself for igraph graphs.
 #' @param nodes Optional further node names, for nodes without arcs (not for
 #'   igraph graphs).
 #' @param max_cost Only paths whose cost is at most `max_cost` are returned;
@@ -135,6 +146,12 @@
 #'   [tryCatch()]: `kpaths_bad_argument`, `kpaths_bad_graph`,
 #'   `kpaths_bad_weight`, `kpaths_unknown_node`, `kpaths_negative_cycle`,
 #'   `kpaths_infinite_paths`, `kpaths_too_large`, `kpaths_missing_package`.
+#'   Warnings and messages have classes too: `kpaths_warning` with
+#'   `kpaths_no_path` (pairs without a path) or `kpaths_two_way` (an
+#'   undirected graph with links given both ways), and `kpaths_message`
+#'   with `kpaths_end_columns` (ends taken from the first two columns) or
+#'   `kpaths_unweighted` (an igraph graph without the weight attribute), so
+#'   that one kind can be muffled.
 #'
 #' @return An object of class `"kpaths"`: a list of
 #'   \describe{
@@ -151,7 +168,11 @@
 #'     \item{`pair`}{for each path, the position of its pair among the
 #'       recycled `from` and `to`: paths are grouped by pair, in the order of
 #'       the pairs;}
-#'     \item{`rank`}{for each path, its rank within its pair.}
+#'     \item{`rank`}{for each path, its rank within its pair;}
+#'     \item{`found`}{for each pair (not each path), the number of paths
+#'       found: 0 for a pair without a path. Pairs without a path are also
+#'       named by a warning of class `kpaths_no_path`, as igraph warns
+#'       "Couldn't reach some vertices";}
 #'     \item{`overlap`}{with `max_overlap` only: for each path, its largest
 #'       overlap ratio with the paths of its pair before it (shared weight
 #'       over the earlier path's cost), 0 for the first.}

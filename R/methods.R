@@ -10,7 +10,9 @@
 #' `as.data.frame()` gives one row per arc of every path, or with
 #' `by = "path"` the table that `print()` shows. `summary()` gives the number
 #' of paths, the range of their costs and of their lengths. `x[i]` is a
-#' `"kpaths"` result of the chosen paths, `length()` the number of paths.
+#' `"kpaths"` result of the chosen paths, and of the pairs they belong to
+#' (under their numbers), `length()` the number of paths. A result of
+#' several pairs prints and summarises the pairs without a path too.
 #'
 #' @param x,object A `"kpaths"` result of [k_best_paths()].
 #' @param n The number of paths to print.
@@ -21,7 +23,8 @@
 #' @param i The paths to keep: positions, negative positions or a logical
 #'   vector, as for a vector.
 #' @param by For `as.data.frame()`: `"arc"` for one row per arc of every
-#'   path, `"path"` for one row per path.
+#'   path, `"path"` for one row per path, `"pair"` for one row per pair
+#'   (pairs without a path too).
 #' @param row.names,optional Not used; for compatibility with the generic.
 #' @param ... Not used by these methods.
 #'
@@ -31,12 +34,15 @@
 #'   the input), and `edge_name` (the row name of the arc's row) when the
 #'   input data frame had row names other than `1..n`; with `by = "path"`:
 #'   `rank`, `cost`, `arcs` and `path`, and `overlap` for a result of
-#'   `max_overlap`. `summary()`: a list of class
-#'   `"summary.kpaths"` with `count`, `cost` (lowest and highest), `arcs` (a
-#'   summary of the number of arcs per path), `nodes` (the number of
-#'   distinct nodes on any path) and `stopped` (for `max_overlap`: the pairs
-#'   whose search ran out of effort, with the paths proven, or NULL).
-#'   `length()`: an integer.
+#'   `max_overlap`; with `by = "pair"`: `pair`, `origin`, `destination`,
+#'   `found` (the number of paths, 0 for a pair without one) and `best_cost`
+#'   (NA without a path); every table leads with `pair`, `origin` and
+#'   `destination`. `summary()`: a list of class `"summary.kpaths"` with
+#'   `count`, `cost` (lowest and highest), `arcs` (a summary of the number of
+#'   arcs per path), `nodes` (the number of distinct nodes on any path),
+#'   `stopped` (for `max_overlap`: the pairs whose search ran out of effort,
+#'   with the paths proven, or NULL) and `found` (the paths of each pair,
+#'   named by pair). `length()`: an integer.
 #' @name kpaths-methods
 #' @examples
 #' roads <- data.frame(from = c("a", "a", "b", "c", "b"),

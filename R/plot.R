@@ -9,8 +9,17 @@
 #' order of its vertices), or as a data frame `nodes` with columns `x` and `y`
 #' (or `X` and `Y`) and the node names in its first other column, such as the
 #' node file of a road network. An igraph graph with the vertex attributes
-#' `x` and `y` brings its own coordinates; without any, the igraph package
-#' lays the network out.
+#' `x` and `y` brings its own coordinates. Without any, the igraph package
+#' lays the network out; a network of more than 300 nodes is then drawn only
+#' where the paths are (their nodes and the arcs between them), with a
+#' message that says how to give coordinates, since a layout of a whole
+#' road network takes minutes and shows nothing.
+#'
+#' A result of several pairs is drawn one panel per pair, up to
+#' `max_panels` (a message says how many were left out), or only the pairs
+#' chosen by `pair`; its cost plot draws one line per pair. `x[i]` carries
+#' only the pairs of its paths, so `plot(x[x$pair == p])` draws pair `p`
+#' alone.
 #'
 #' The whole network is drawn in grey, and the first `n` paths over it, each
 #' in its own colour and beside the others, so that paths sharing a road run
@@ -30,6 +39,9 @@
 #'   networks of at most 40 nodes, and the names of the start and the end
 #'   always.
 #' @param label_cex The size of the node names, relative to the default.
+#' @param pair For a result of several pairs: the numbers of the pairs to
+#'   draw (as in its `pair` field).
+#' @param max_panels The most pairs drawn, one panel each.
 #' @param ... Passed on to [graphics::plot()], which draws the frame: `main`,
 #'   `xlab`, `xlim`, `asp`, `axes` and the other arguments of the plot
 #'   override the defaults given here. On the network plot, `col` and `lwd`

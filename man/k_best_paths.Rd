@@ -28,16 +28,21 @@ k_best_paths(
 \itemize{
 \item a data frame of arcs. The ends of each arc are its columns \code{from} and
 \code{to} when it has both, else its columns \code{from_id} and \code{to_id}, else its
-first two columns; they may be of any type and are used as names
-through \code{as.character()}. The weights come from the column named by
-\code{weight} (or from \code{weights}).
+first two columns (with a message that names them). They may be of any
+type and are used as names: numbers as they are written, \code{100000} and
+not \code{"1e+05"}, so that \code{100000}, \code{1e5} and \code{"100000"} name one node.
+The weights come from the column named by \code{weight} (or from
+\code{weights}).
+\item an sf data frame of arcs, read as a data frame; its LINESTRINGs give
+the lines of \code{sf::st_as_sf()} of the result (\link{st_as_sf.kpaths});
 \item a character vector of \code{"a~b"} labels, one per arc, with the numeric
 \code{weights} of the same length;
 \item an igraph graph (when the igraph package is installed; tidygraph and
 sfnetworks graphs are igraph graphs too): its vertex names (or \verb{1..n}
 when it has none), its edge attribute named by \code{weight} (every edge
-weighs 1 when it has no \code{weight} attribute and \code{weight} was not given)
-and its own directedness;
+weighs 1 when it has no \code{weight} attribute and \code{weight} was not given,
+as in igraph, with a message that names the attributes it has) and its
+own directedness;
 \item a graph made once by \code{\link[=kpaths_graph]{kpaths_graph()}}, for many queries.
 }}
 
@@ -47,7 +52,9 @@ vector: they are recycled to a common length, as \code{\link[=mapply]{mapply()}}
 each pair gets its own \code{k} paths.}
 
 \item{k}{The number of paths wanted: a positive whole number, or \code{Inf} for
-all paths within \code{max_cost}.}
+all paths within \code{max_cost}. Without \code{max_cost}, \code{k = Inf} lists every
+path where no cycle lies between the ends (a state graph, say), and is
+an error where one does: there the paths are infinitely many.}
 
 \item{...}{Not used; an error names any argument given here.}
 
@@ -61,8 +68,12 @@ column or attribute. \code{weights = NA} gives every arc the weight 1, as in
 igraph.}
 
 \item{directed}{Whether arcs go only from their first node to their second.
-With \code{FALSE}, every arc can also be used the other way. Taken from the
-graph itself for igraph graphs.}
+With \code{FALSE}, every arc can also be used the other way: each row is one
+two-way edge. A link list that gives each two-way street as two rows,
+one per direction (as road data do), is a directed graph: with \code{FALSE}
+each such street would be two parallel edges and most paths would come
+twice, once through each copy, and a warning says how many links are
+given both ways. Taken from the graph itself for igraph graphs.}
 
 \item{nodes}{Optional further node names, for nodes without arcs (not for
 igraph graphs).}
@@ -127,7 +138,11 @@ told apart here;}
 \item{\code{pair}}{for each path, the position of its pair among the
 recycled \code{from} and \code{to}: paths are grouped by pair, in the order of
 the pairs;}
-\item{\code{rank}}{for each path, its rank within its pair.}
+\item{\code{rank}}{for each path, its rank within its pair;}
+\item{\code{found}}{for each pair (not each path), the number of paths
+found: 0 for a pair without a path. Pairs without a path are also
+named by a warning of class \code{kpaths_no_path}, as igraph warns
+"Couldn't reach some vertices";}
 \item{\code{overlap}}{with \code{max_overlap} only: for each path, its largest
 overlap ratio with the paths of its pair before it (shared weight
 over the earlier path's cost), 0 for the first.}
@@ -221,6 +236,12 @@ names the kind of error, so that they can be caught by kind with
 \code{\link[=tryCatch]{tryCatch()}}: \code{kpaths_bad_argument}, \code{kpaths_bad_graph},
 \code{kpaths_bad_weight}, \code{kpaths_unknown_node}, \code{kpaths_negative_cycle},
 \code{kpaths_infinite_paths}, \code{kpaths_too_large}, \code{kpaths_missing_package}.
+Warnings and messages have classes too: \code{kpaths_warning} with
+\code{kpaths_no_path} (pairs without a path) or \code{kpaths_two_way} (an
+undirected graph with links given both ways), and \code{kpaths_message}
+with \code{kpaths_end_columns} (ends taken from the first two columns) or
+\code{kpaths_unweighted} (an igraph graph without the weight attribute), so
+that one kind can be muffled.
 }
 \examples{
 roads <- data.frame(

@@ -26,7 +26,7 @@
   row.names = NULL,
   optional = FALSE,
   ...,
-  by = c("arc", "path")
+  by = c("arc", "path", "pair")
 )
 
 as_tibble.kpaths(x, ...)
@@ -50,7 +50,8 @@ vector, as for a vector.}
 \item{row.names, optional}{Not used; for compatibility with the generic.}
 
 \item{by}{For \code{as.data.frame()}: \code{"arc"} for one row per arc of every
-path, \code{"path"} for one row per path.}
+path, \code{"path"} for one row per path, \code{"pair"} for one row per pair
+(pairs without a path too).}
 }
 \value{
 \code{print()} returns \code{x} invisibly. \code{format()}: a character vector,
@@ -59,12 +60,15 @@ one text per path. \code{as.data.frame()} with \code{by = "arc"}: the columns
 the input), and \code{edge_name} (the row name of the arc's row) when the
 input data frame had row names other than \verb{1..n}; with \code{by = "path"}:
 \code{rank}, \code{cost}, \code{arcs} and \code{path}, and \code{overlap} for a result of
-\code{max_overlap}. \code{summary()}: a list of class
-\code{"summary.kpaths"} with \code{count}, \code{cost} (lowest and highest), \code{arcs} (a
-summary of the number of arcs per path), \code{nodes} (the number of
-distinct nodes on any path) and \code{stopped} (for \code{max_overlap}: the pairs
-whose search ran out of effort, with the paths proven, or NULL).
-\code{length()}: an integer.
+\code{max_overlap}; with \code{by = "pair"}: \code{pair}, \code{origin}, \code{destination},
+\code{found} (the number of paths, 0 for a pair without one) and \code{best_cost}
+(NA without a path); every table leads with \code{pair}, \code{origin} and
+\code{destination}. \code{summary()}: a list of class \code{"summary.kpaths"} with
+\code{count}, \code{cost} (lowest and highest), \code{arcs} (a summary of the number of
+arcs per path), \code{nodes} (the number of distinct nodes on any path),
+\code{stopped} (for \code{max_overlap}: the pairs whose search ran out of effort,
+with the paths proven, or NULL) and \code{found} (the paths of each pair,
+named by pair). \code{length()}: an integer.
 }
 \description{
 \code{print()} shows a table of the paths: rank, cost, number of arcs and the
@@ -78,7 +82,9 @@ show their arcs' positions in the input, as \verb{[edges 1 4 6]}.
 \code{as.data.frame()} gives one row per arc of every path, or with
 \code{by = "path"} the table that \code{print()} shows. \code{summary()} gives the number
 of paths, the range of their costs and of their lengths. \code{x[i]} is a
-\code{"kpaths"} result of the chosen paths, \code{length()} the number of paths.
+\code{"kpaths"} result of the chosen paths, and of the pairs they belong to
+(under their numbers), \code{length()} the number of paths. A result of
+several pairs prints and summarises the pairs without a path too.
 
 \code{as_tibble()} (with the tibble package installed) gives the data
 frame of \code{as.data.frame()} as a tibble.

@@ -12,6 +12,8 @@
   nodes = NULL,
   labels = NA,
   label_cex = 0.65,
+  pair = NULL,
+  max_panels = 6,
   ...
 )
 }
@@ -35,6 +37,11 @@ always.}
 
 \item{label_cex}{The size of the node names, relative to the default.}
 
+\item{pair}{For a result of several pairs: the numbers of the pairs to
+draw (as in its \code{pair} field).}
+
+\item{max_panels}{The most pairs drawn, one panel each.}
+
 \item{...}{Passed on to \code{\link[graphics:plot.default]{graphics::plot()}}, which draws the frame: \code{main},
 \code{xlab}, \code{xlim}, \code{asp}, \code{axes} and the other arguments of the plot
 override the defaults given here. On the network plot, \code{col} and \code{lwd}
@@ -56,8 +63,17 @@ the order of \code{attr(x, "network")$nodes}, which for an igraph graph is the
 order of its vertices), or as a data frame \code{nodes} with columns \code{x} and \code{y}
 (or \code{X} and \code{Y}) and the node names in its first other column, such as the
 node file of a road network. An igraph graph with the vertex attributes
-\code{x} and \code{y} brings its own coordinates; without any, the igraph package
-lays the network out.
+\code{x} and \code{y} brings its own coordinates. Without any, the igraph package
+lays the network out; a network of more than 300 nodes is then drawn only
+where the paths are (their nodes and the arcs between them), with a
+message that says how to give coordinates, since a layout of a whole
+road network takes minutes and shows nothing.
+
+A result of several pairs is drawn one panel per pair, up to
+\code{max_panels} (a message says how many were left out), or only the pairs
+chosen by \code{pair}; its cost plot draws one line per pair. \code{x[i]} carries
+only the pairs of its paths, so \code{plot(x[x$pair == p])} draws pair \code{p}
+alone.
 
 The whole network is drawn in grey, and the first \code{n} paths over it, each
 in its own colour and beside the others, so that paths sharing a road run
