@@ -444,7 +444,7 @@ arc_table <- function(graph, weight, weight_missing, weights, directed, directed
     return(igraph_arcs(graph, weight, weight_missing, weights, directed, directed_missing, nodes,
                        fail))
 
-  edge_names <- end_names <- edge_geometry <- NULL
+  edge_names <- end_names <- edge_geometry <- states <- NULL
   if (is.data.frame(graph)) {
     if (ncol(graph) < 2)
       fail("'graph' must have at least two columns, the ends of each arc; it has ", ncol(graph),
@@ -459,7 +459,11 @@ arc_table <- function(graph, weight, weight_missing, weights, directed, directed
     }
     ends1 <- graph[[ends[1]]]
     ends2 <- graph[[ends[2]]]
-    if (anyNA(ends1) || anyNA(ends2))
+    # The columns of state_graph() hold no NA, and reading them all would
+    # make the text of every state.
+    if (is.null(nodes) && is.character(ends1) && is.character(ends2))
+      states <- .Call("kpaths_number_ids", NULL, ends1, ends2, PACKAGE = "kpaths")
+    if (is.null(states) && (anyNA(ends1) || anyNA(ends2)))
       fail("'graph' has an arc without an end (NA) in row ", which(is.na(ends1) | is.na(ends2))[1],
            .class = "kpaths_bad_graph")
     w <- frame_weights(graph, weight, weight_missing, weights, fail)
@@ -488,7 +492,8 @@ arc_table <- function(graph, weight, weight_missing, weights, directed, directed
 
   if (!is.null(nodes) && (!is.atomic(nodes) || anyNA(nodes)))
     fail("'nodes' must be a vector of node names without NA")
-  c(number_nodes(nodes, ends1, ends2, fail),
+  c(if (!is.null(states)) list(nodes = states[[1]], from = states[[2]], to = states[[3]])
+    else number_nodes(nodes, ends1, ends2, fail),
     list(weight = w, directed = directed, edge_names = edge_names, end_columns = end_names,
          edge_geometry = edge_geometry))
 }
@@ -505,7 +510,8 @@ number_nodes <- function(nodes, ends1, ends2, fail) {
   if (!is.null(numbered)) {
     # The ids are whole numbers of the integer range, whatever their type:
     # written as integers, they read as users write them.
-    names <- as.character(numbered[[1]])
+    names <- numbered[[1]]
+    if (!is.character(names)) names <- as.character(names)
     if (length(names) == 0) fail("'graph' has no nodes", .class = "kpaths_bad_graph")
     return(list(nodes = names, from = numbered[[2]], to = numbered[[3]]))
   }
@@ -554,9 +560,10 @@ check_weights <- function(w, what, n, fail) {
   if (length(w) != n)
     fail(what, " must have one weight per arc: ", n, ", not ", length(w),
          .class = "kpaths_bad_weight")
-  bad <- which(is.na(w) | w == -Inf)
-  if (length(bad))
+  if (anyNA(w) || (length(w) && min(w) == -Inf)) {
+    bad <- which(is.na(w) | w == -Inf)
     fail(what, " holds ", w[bad[1]], " at position ", bad[1], .class = "kpaths_bad_weight")
+  }
   as.double(w)
 }
 
@@ -673,7 +680,9 @@ node_positions <- function(x, what, g, fail, indexed = FALSE) {
 
 find_names <- function(x, g, indexed) {
   names <- g$nodes
-  pos <- if (indexed) indexed_positions(x, g)
+  # The states of a state graph are found by their digits.
+  pos <- .Call("kpaths_name_find", names, NULL, x, PACKAGE = "kpaths")
+  if (is.null(pos) && indexed) pos <- indexed_positions(x, g)
   # A few names against many: a scan each, without hashing every name.
   if (is.null(pos))
     pos <- if (length(x) <= 4) vapply(x, function(one) which(names == one)[1], 0L, USE.NAMES = FALSE)
@@ -715,6 +724,8 @@ number_pattern <- "^[-+]?[0-9]+(\\.[0-9]*)?([eE][-+]?[0-9]+)?$"
 # For a name: up to three close names. For a number: the range of the
 # numeric node names, since numbers a few edits apart are not near misses.
 unknown_node_hint <- function(x, names) {
+  if (!is.null(.Call("kpaths_name_find", names, NULL, character(0), PACKAGE = "kpaths")))
+    return(sprintf("; its states are strings of %d digits", nchar(names[1])))
   if (grepl(number_pattern, x)) {
     numbers <- suppressWarnings(as.numeric(names[grepl(number_pattern, names)]))
     if (length(numbers) == 0) return("")

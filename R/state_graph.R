@@ -105,9 +105,17 @@ state_graph <- function(state, base = 2, sizes = NULL, weights = NULL, rates = N
       (!is.numeric(rates) || length(rates) != nchar(state, "bytes") || anyNA(rates)))
     fail("'rates' must be a function of the arcs' 'from', 'to' and 'digit', or one rate per ",
          "digit of 'state' (", nchar(state, "bytes"), ")")
-  arcs <- call_native(call, "kpaths_state_graph", state, base, names(sizes),
-                      if (!is.null(sizes)) as.double(sizes))
-  out <- data.frame(from = arcs$from, to = arcs$to, weight = arcs$weight, stringsAsFactors = FALSE)
+  arcs <- tryCatch(call_native(call, "kpaths_state_graph", state, base, names(sizes),
+                               if (!is.null(sizes)) as.double(sizes)),
+                   kpaths_native_error = function(e) {
+                     if (!grepl("^cannot allocate", conditionMessage(e))) stop(e)
+                     fail("out of memory while building the state graph",
+                          .class = "kpaths_too_large")
+                   })
+  # from and to make the text of a state only when it is read: k_best_paths()
+  # reads them as states, without making a text per state.
+  out <- structure(list(from = arcs$from, to = arcs$to, weight = arcs$weight),
+                   class = "data.frame", row.names = .set_row_names(length(arcs$weight)))
   if (!is.null(weights)) {
     out$weight <- arc_values(weights, arcs, "weights", fail)
     bad <- which(out$weight == -Inf)
@@ -141,10 +149,9 @@ transition_weights <- function(rates, arcs, fail) {
   if (length(bad))
     fail("'rates' must be finite and not negative; it gives ", r[bad[1]], " for the arc ",
          arcs$from[bad[1]], " -> ", arcs$to[bad[1]])
-  # The arcs of one state stand together: the builder lists them state by state.
-  n <- length(r)
-  group <- cumsum(c(n > 0, arcs$from[-1] != arcs$from[-n]))
-  total <- rowsum(r, group, reorder = FALSE)[group, 1]
+  group <- arcs$from_state
+  total <- rowsum(r, group, reorder = FALSE)
+  total <- total[match(group, as.integer(rownames(total))), 1]
   none <- which(total == 0)
   if (length(none))
     fail("'rates' gives 0 to every step out of the state ", arcs$from[none[1]])

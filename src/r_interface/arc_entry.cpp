@@ -15,6 +15,7 @@
 #include "r_interface/query.h"
 #include "r_interface/query_internal.h"
 #include "r_interface/r_interface.h"
+#include "r_interface/state_views.h"
 
 namespace {
 
@@ -324,6 +325,11 @@ bool numericIds(SEXP x) {
 
 extern "C" SEXP kpaths_number_ids(SEXP nodes, SEXP ends1, SEXP ends2) {
   resetQueryState();
+  // The columns of a state graph are numbered by their states.
+  if (nodes == R_NilValue) {
+    SEXP states = numberStateEnds(ends1, ends2);
+    if (states != R_NilValue) return states;
+  }
   if (!numericIds(ends1) || !numericIds(ends2) || XLENGTH(ends1) != XLENGTH(ends2) ||
       (nodes != R_NilValue && !numericIds(nodes)))
     return R_NilValue;

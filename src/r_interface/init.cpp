@@ -6,6 +6,7 @@
 
 #include "r_interface/path_views.h"
 #include "r_interface/r_interface.h"
+#include "r_interface/state_views.h"
 
 namespace {
 
@@ -32,4 +33,5 @@ extern "C" void R_init_kpaths(DllInfo* dll) {
   R_registerRoutines(dll, nullptr, callMethods, nullptr, nullptr);
   R_useDynamicSymbols(dll, FALSE);
   registerPathViews(dll);
+  registerStateViews(dll);
 }

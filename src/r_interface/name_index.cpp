@@ -11,6 +11,7 @@
 #include <Rinternals.h>
 
 #include "r_interface/r_interface.h"
+#include "r_interface/state_views.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ bool comparable(SEXP c) { return c != NA_STRING && Rf_getCharCE(c) != CE_BYTES; 
 // their UTF-8 text, 0 for an empty slot. NULL when a name cannot be compared
 // so (the caller then compares names one by one, as R does).
 extern "C" SEXP kpaths_name_index(SEXP nodeNames) {
+  if (isStateNodes(nodeNames)) return R_NilValue;  // found by their states, not hashed
   if (TYPEOF(nodeNames) != STRSXP || XLENGTH(nodeNames) > INT_MAX / 4) return R_NilValue;
   const R_xlen_t count = XLENGTH(nodeNames);
   const R_xlen_t size = slotCount(count);
@@ -64,6 +66,7 @@ extern "C" SEXP kpaths_name_index(SEXP nodeNames) {
 // the index of kpaths_name_index. NULL when the index is not one of
 // nodeNames' or a name of x cannot be compared by its UTF-8 text.
 extern "C" SEXP kpaths_name_find(SEXP nodeNames, SEXP index, SEXP x) {
+  if (isStateNodes(nodeNames)) return findStates(nodeNames, x);
   if (TYPEOF(nodeNames) != STRSXP || TYPEOF(index) != INTSXP || TYPEOF(x) != STRSXP ||
       XLENGTH(index) != slotCount(XLENGTH(nodeNames)))
     return R_NilValue;

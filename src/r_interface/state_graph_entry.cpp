@@ -15,6 +15,7 @@
 #include "r_interface/r_interface.h"
 #include "state_graph/state_graph.h"
 #include "state_graph/subset_graph.h"
+#include "r_interface/state_views.h"
 
 namespace {
 
@@ -158,46 +159,36 @@ SEXP stringVector(const std::vector<std::string>& texts) {
   return v;
 }
 
-// from, to and weight as the arcs' columns, and digit: the 1-based
-// position of the digit each arc sets.
-SEXP stateArcsResult(const SubsetStateGraph& g) {
-  const int count = static_cast<int>(g.state.size());
-  const R_xlen_t arcs = static_cast<R_xlen_t>(g.arcCount());
-  SEXP names = Rf_allocVector(STRSXP, count);
-  my_protect(names);
-  std::string buffer(g.start.size(), '0');
-  for (int v = 0; v < count; ++v) {
-    g.text(v, &buffer[0]);
-    SET_STRING_ELT(names, v,
-                   Rf_mkCharLenCE(buffer.data(), static_cast<int>(buffer.size()), CE_UTF8));
-  }
-  SEXP result = Rf_allocVector(VECSXP, 4);
+// from and to as views of the states, weight, digit (the 1-based
+// position of the digit each arc sets) and from_state (the 1-based state
+// of the list of each arc: the arcs of one state stand together).
+SEXP stateArcsResult(std::unique_ptr<SubsetStateGraph>& g) {
+  const R_xlen_t arcs = static_cast<R_xlen_t>(g->arcCount());
+  const int count = static_cast<int>(g->state.size());
+  SEXP result = Rf_allocVector(VECSXP, 5);
   my_protect(result);
-  SEXP from = Rf_allocVector(STRSXP, arcs);
-  SET_VECTOR_ELT(result, 0, from);
-  SEXP to = Rf_allocVector(STRSXP, arcs);
-  SET_VECTOR_ELT(result, 1, to);
   SEXP weight = Rf_allocVector(REALSXP, arcs);
   SET_VECTOR_ELT(result, 2, weight);
   SEXP digit = Rf_allocVector(INTSXP, arcs);
   SET_VECTOR_ELT(result, 3, digit);
+  SEXP fromState = Rf_allocVector(INTSXP, arcs);
+  SET_VECTOR_ELT(result, 4, fromState);
   double* w = REAL(weight);
   int* d = INTEGER(digit);
-  for (int v = 0; v < count; ++v) {
-    SEXP name = STRING_ELT(names, v);
-    for (std::size_t a = g.first[v]; a < g.first[v + 1]; ++a) {
-      SET_STRING_ELT(from, static_cast<R_xlen_t>(a), name);
-      SET_STRING_ELT(to, static_cast<R_xlen_t>(a), STRING_ELT(names, g.to[a]));
-      w[a] = g.weight(a);
-      d[a] = g.digit(v, a) + 1;
+  int* f = INTEGER(fromState);
+  for (int v = 0; v < count; ++v)
+    for (std::size_t a = g->first[v]; a < g->first[v + 1]; ++a) {
+      w[a] = g->weight(a);
+      d[a] = g->digit(v, a) + 1;
+      f[a] = v + 1;
     }
-  }
-  SEXP columns = Rf_allocVector(STRSXP, 4);
+  SEXP ends = stateArcViews(g);
+  SET_VECTOR_ELT(result, 0, VECTOR_ELT(ends, 0));
+  SET_VECTOR_ELT(result, 1, VECTOR_ELT(ends, 1));
+  SEXP columns = Rf_allocVector(STRSXP, 5);
   Rf_setAttrib(result, R_NamesSymbol, columns);
-  SET_STRING_ELT(columns, 0, Rf_mkChar("from"));
-  SET_STRING_ELT(columns, 1, Rf_mkChar("to"));
-  SET_STRING_ELT(columns, 2, Rf_mkChar("weight"));
-  SET_STRING_ELT(columns, 3, Rf_mkChar("digit"));
+  const char* names[] = {"from", "to", "weight", "digit", "from_state"};
+  for (int i = 0; i < 5; ++i) SET_STRING_ELT(columns, i, Rf_mkChar(names[i]));
   return result;
 }
 
@@ -223,8 +214,8 @@ extern "C" SEXP kpaths_state_graph(SEXP state, SEXP base, SEXP sizeNames, SEXP s
   const double* values = sizeCount ? REAL(sizeValues) : nullptr;
 
   return guardedCall([&]() -> SEXP {
-    SubsetStateGraph arcs;
-    buildStateGraph(text, shownState(utf8), b, names, values, sizeCount, arcs);
+    std::unique_ptr<SubsetStateGraph> arcs(new SubsetStateGraph());
+    buildStateGraph(text, shownState(utf8), b, names, values, sizeCount, *arcs);
     SEXP result = unwindProtect([&] { return stateArcsResult(arcs); });
     unprotect_all();
     return result;

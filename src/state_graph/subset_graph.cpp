@@ -56,10 +56,14 @@ void SubsetStateGraph::text(int index, char* out) const {
 }
 
 bool SubsetStateGraph::maskOf(const std::string& name, std::uint32_t& mask) const {
-  if (name.size() != start.size()) return false;
+  return maskOf(name.data(), name.size(), mask);
+}
+
+bool SubsetStateGraph::maskOf(const char* name, std::size_t length, std::uint32_t& mask) const {
+  if (length != start.size()) return false;
   mask = 0;
   std::size_t j = 0;
-  for (std::size_t p = 0; p < name.size(); ++p) {
+  for (std::size_t p = 0; p < length; ++p) {
     const bool nonZero = j < positions.size() && positions[j] == static_cast<int>(p);
     if (name[p] != '0') {
       if (!nonZero || name[p] != start[p]) return false;
@@ -108,7 +112,8 @@ void buildSubsetStateGraph(const std::string& start, const std::vector<std::stri
   }
 
   // First walk: the index of every state, in the order they are met.
-  std::vector<int> index(states, -1);
+  std::vector<int>& index = out.index;
+  index.assign(states, -1);
   std::vector<char> seen;
   out.state.reserve(states);
   walk(full, bits, [&](std::uint32_t m) {

@@ -6,6 +6,7 @@
 #ifndef KPATHS_STATE_GRAPH_SUBSET_GRAPH_H
 #define KPATHS_STATE_GRAPH_SUBSET_GRAPH_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ struct SubsetStateGraph {
   std::string start;                 // the text of the start state
   std::vector<int> positions;        // the positions of its non-zero digits, lowest first
   std::vector<std::uint32_t> state;  // by index: the mask of the non-zero digits it keeps
+  std::vector<int> index;            // by mask: the index of its state
   std::vector<double> size;          // by mask: the size of the state
   // The arcs list by list, in index order, each list from its front: the
   // arcs of state v are first[v] .. first[v + 1] - 1; each leads to the
@@ -30,6 +32,7 @@ struct SubsetStateGraph {
   void text(int index, char* out) const;
   // The mask of the state whose text is name; false when no state has it.
   bool maskOf(const std::string& name, std::uint32_t& mask) const;
+  bool maskOf(const char* name, std::size_t length, std::uint32_t& mask) const;
 };
 
 // Builds the state graph of start (the text of a valid state of its base:
