@@ -463,6 +463,8 @@ arc_table <- function(graph, weight, weight_missing, weights, directed, directed
     # make the text of every state.
     if (is.null(nodes) && is.character(ends1) && is.character(ends2))
       states <- .Call("kpaths_number_ids", NULL, ends1, ends2, PACKAGE = "kpaths")
+    if (!is.null(states) && length(states[[1]]) == 0)
+      fail("'graph' has no nodes", .class = "kpaths_bad_graph")
     if (is.null(states) && (anyNA(ends1) || anyNA(ends2)))
       fail("'graph' has an arc without an end (NA) in row ", which(is.na(ends1) | is.na(ends2))[1],
            .class = "kpaths_bad_graph")

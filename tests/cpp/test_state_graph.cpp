@@ -662,8 +662,12 @@ TEST(SubsetGraph, NamesThatAreNoStatesAreReportedAndSizesSummed) {
   for (std::size_t a = 0; a < g.to.size(); ++a) {
     std::string name(4, '?');
     g.text(g.to[a], &name[0]);
-    if (name == "1000") EXPECT_EQ(g.weight(a), -7.0);
-    if (name == "0020") EXPECT_EQ(g.weight(a), -4.0);
+    if (name == "1000") {
+      EXPECT_EQ(g.weight(a), -7.0);
+    }
+    if (name == "0020") {
+      EXPECT_EQ(g.weight(a), -4.0);
+    }
     checked += name == "1000" || name == "0020";
   }
   EXPECT_EQ(checked, 2);

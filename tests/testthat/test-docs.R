@@ -18,11 +18,12 @@ normalised <- function(lines) {
 }
 
 # What the console shows for each expression of code: printed values,
-# messages, warnings and errors.
+# messages and errors, then the warnings, as R shows them after the call.
 console <- function(code, env) {
   exprs <- parse(text = code, keep.source = FALSE)
   out <- character(0)
   for (e in exprs) {
+    warned <- character(0)
     out <- c(out, utils::capture.output({
       value <- withCallingHandlers(
         tryCatch(withVisible(eval(e, env)), error = function(err) {
@@ -31,7 +32,7 @@ console <- function(code, env) {
           NULL
         }),
         warning = function(w) {
-          cat("Warning message:", conditionMessage(w), "\n")
+          warned <<- c(warned, conditionMessage(w))
           invokeRestart("muffleWarning")
         },
         message = function(m) {
@@ -39,7 +40,7 @@ console <- function(code, env) {
           invokeRestart("muffleMessage")
         })
       if (!is.null(value) && value$visible) print(value$value)
-    }))
+    }), if (length(warned)) c("Warning message:", warned))
   }
   out
 }

@@ -40,9 +40,9 @@ test_that("many pairs give, pair by pair, what one call per pair gives", {
                        list(from = rev(nodes), to = nodes))) {
       args <- list(k = case$k, directed = case$directed, max_cost = case$max_cost)
       # a bound with k = Inf may meet a cycle of weight 0: then both fail alike
-      single <- tryCatch(do.call(one_by_one, c(list(d, shape$from, shape$to), args)),
+      single <- tryCatch(quietly(do.call(one_by_one, c(list(d, shape$from, shape$to), args))),
                          error = function(e) conditionMessage(e))
-      many <- tryCatch(do.call(k_best_paths, c(list(d, shape$from, shape$to), args)),
+      many <- tryCatch(quietly(do.call(k_best_paths, c(list(d, shape$from, shape$to), args))),
                        error = function(e) conditionMessage(e))
       if (is.character(single)) {
         expect_true(is.character(many))

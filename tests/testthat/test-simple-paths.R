@@ -83,14 +83,14 @@ test_that("simple paths match a brute force on random small graphs", {
     nodes <- as.character(seq_len(g$n))
     ends <- sample(g$n, 2)
     expected <- simpleCosts(g$n, g$from, g$to, g$w, directed, ends[1], ends[2])
-    res <- k_best_paths(net, ends[1], ends[2], k = Inf, directed = directed, nodes = nodes,
-                        simple = TRUE)
+    res <- quietly(k_best_paths(net, ends[1], ends[2], k = Inf, directed = directed,
+                                nodes = nodes, simple = TRUE))
     expect_equal(res$cost, expected, tolerance = 1e-9, info = paste("trial", trial))
     expectSimple(res, list(from = g$from, to = g$to, w = g$w, directed = directed),
                  as.character(ends[1]), as.character(ends[2]))
     if (length(expected) > 2) {
-      few <- k_best_paths(net, ends[1], ends[2], k = 2, directed = directed, nodes = nodes,
-                          simple = TRUE)
+      few <- quietly(k_best_paths(net, ends[1], ends[2], k = 2, directed = directed,
+                                  nodes = nodes, simple = TRUE))
       expect_equal(few$cost, expected[1:2], tolerance = 1e-9)
       withPaths <- withPaths + 1
     }
@@ -110,8 +110,8 @@ test_that("on acyclic graphs both modes give the same paths in the same order", 
     net <- data.frame(from = pmin(a, b)[keep], to = pmax(a, b)[keep],
                       weight = sample(c(-1, 0, 1, 2), sum(keep), replace = TRUE))
     if (nrow(net) == 0) next
-    walks <- k_best_paths(net, 1, n, k = 20, nodes = seq_len(n))
-    simple <- k_best_paths(net, 1, n, k = 20, nodes = seq_len(n), simple = TRUE)
+    walks <- quietly(k_best_paths(net, 1, n, k = 20, nodes = seq_len(n)))
+    simple <- quietly(k_best_paths(net, 1, n, k = 20, nodes = seq_len(n), simple = TRUE))
     expect_identical(simple$edges, walks$edges)
     expect_identical(simple$cost, walks$cost)
   }

@@ -215,3 +215,39 @@ test_that("bad weights and rates are errors that say what is wrong", {
     expect_error(do.call(state_graph, case$args), case$error, class = "kpaths_bad_argument",
                  info = case$error)
 })
+
+test_that("a state graph's columns read as states give what the same texts give", {
+  g <- state_graph("1121", base = 3, sizes = c("1100" = 2, "0021" = 1))
+  plain <- data.frame(from = paste0(g$from), to = paste0(g$to), weight = g$weight)
+  expect_identical(g, plain)
+  for (k in c(1, 5, Inf)) {
+    a <- k_best_paths(g, "0000", "1121", k = k)
+    b <- k_best_paths(plain, "0000", "1121", k = k)
+    expect_identical(unclass(a), unclass(b))
+    expect_identical(attributes(a), attributes(b))
+  }
+  expect_identical(kpaths_graph(g)$nodes, kpaths_graph(plain)$nodes)
+  starts <- c("0000", "1000", "0001", "0100")
+  many <- k_best_paths(kpaths_graph(g), starts, c("1121", "1101"), k = 2)
+  expect_identical(many$cost, k_best_paths(plain, starts, c("1121", "1101"), k = 2)$cost)
+  expect_identical(many$found, rep(2L, 4))
+  expect_error(k_best_paths(g, "0000", "1122"), "its states are strings of 4 digits",
+               class = "kpaths_unknown_node")
+  expect_error(k_best_paths(g, "0000", "11211"), "is not a node of the graph")
+  # Changed, subset, saved and read back: ordinary columns again.
+  changed <- g
+  changed$from[1] <- "x"
+  expect_identical(changed$from[1:2], c("x", plain$from[2]))
+  expect_length(k_best_paths(changed, "x", "1121"), 1)
+  expect_identical(g[3:4, ], plain[3:4, ])
+  file <- tempfile(fileext = ".rds")
+  on.exit(unlink(file))
+  saveRDS(g, file)
+  expect_identical(readRDS(file), plain)
+  # A start of one state only: no arcs, so no nodes, as for any such table.
+  expect_identical(nrow(state_graph("000")), 0L)
+  expect_error(k_best_paths(state_graph("000"), "000", "000"), "'graph' has no nodes",
+               class = "kpaths_bad_graph")
+  empty <- data.frame(from = character(0), to = character(0), weight = numeric(0))
+  expect_error(k_best_paths(empty, "000", "000"), "'graph' has no nodes")
+})
