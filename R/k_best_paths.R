@@ -510,10 +510,10 @@ number_nodes <- function(nodes, ends1, ends2, fail) {
   numbered <- if (same_type && is.numeric(ends1))
     call_native(sys.call(-1), "kpaths_number_ids", nodes, ends1, ends2)
   if (!is.null(numbered)) {
-    # The ids are whole numbers of the integer range, whatever their type:
-    # written as integers, they read as users write them.
-    names <- numbered[[1]]
-    if (!is.character(names)) names <- as.character(names)
+    # The distinct ids, whole numbers: integers, or doubles where one is
+    # beyond the integer range (OpenStreetMap ids, say). Their texts are
+    # made when read.
+    names <- node_text(numbered[[1]])
     if (length(names) == 0) fail("'graph' has no nodes", .class = "kpaths_bad_graph")
     return(list(nodes = names, from = numbered[[2]], to = numbered[[3]]))
   }
@@ -696,16 +696,11 @@ find_names <- function(x, g, indexed) {
 # scientific notation (as.character(1e5) is "1e+05"), so that 100000, 1e5
 # and "100000" name the same node.
 node_text <- function(x) {
-  if (!is.numeric(x) || is.factor(x) || is.integer(x)) return(as.character(x))
-  out <- as.character(x)
-  whole <- which(is.finite(x) & x == trunc(x))
-  if (length(whole)) {
-    v <- x[whole]
-    small <- abs(v) <= .Machine$integer.max
-    out[whole[small]] <- as.character(as.integer(v[small]))
-    out[whole[!small]] <- sprintf("%.0f", v[!small])
-  }
-  out
+  if (!is.double(x)) return(as.character(x))
+  # R writes the texts when they are read, as this option was when asked.
+  old <- options(scipen = 100)
+  on.exit(options(old))
+  as.character(x + 0)  # -0 is 0
 }
 
 # The positions of the names x among the nodes of a graph object, by the

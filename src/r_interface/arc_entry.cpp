@@ -269,9 +269,10 @@ extern "C" SEXP kpaths_graph_query(SEXP ptr, SEXP nodeNames, SEXP starts, SEXP t
 
 namespace {
 
-// Whole numbers of int range, read from an integer or a double vector;
-// false when a value is NA or not such a number.
-bool readIds(SEXP x, std::vector<int>& out) {
+// Whole numbers below 2^62 in magnitude, read from an integer or a double
+// vector; false when a value is NA or not such a number. wide tells whether
+// one is beyond the integer range.
+bool readIds(SEXP x, std::vector<long long>& out, bool& wide) {
   const R_xlen_t n = XLENGTH(x);
   out.resize(static_cast<std::size_t>(n));
   if (TYPEOF(x) == INTSXP) {
@@ -283,10 +284,12 @@ bool readIds(SEXP x, std::vector<int>& out) {
     return true;
   }
   const double* p = REAL(x);
+  const double limit = 4611686018427387904.0;  // 2^62
   for (R_xlen_t i = 0; i < n; ++i) {
     const double v = p[i];
-    if (!(v >= INT_MIN && v <= INT_MAX) || v != std::floor(v)) return false;
-    out[i] = static_cast<int>(v);
+    if (!(v > -limit && v < limit) || v != std::floor(v)) return false;
+    out[i] = static_cast<long long>(v);
+    if (v < INT_MIN || v > INT_MAX) wide = true;
   }
   return true;
 }
@@ -295,7 +298,8 @@ bool readIds(SEXP x, std::vector<int>& out) {
 // appearance, writing each element's 1-based number into positions.
 // Open addressing on a table of at least twice the elements.
 struct IdNumbering {
-  std::vector<int> keys, numbers, distinct;
+  std::vector<long long> keys, distinct;
+  std::vector<int> numbers;
   std::size_t mask = 0;
 
   explicit IdNumbering(std::size_t count) {
@@ -305,8 +309,9 @@ struct IdNumbering {
     numbers.assign(size, 0);
     mask = size - 1;
   }
-  int number(int id) {
-    std::size_t h = static_cast<std::size_t>(static_cast<unsigned>(id) * 2654435761u) & mask;
+  int number(long long id) {
+    const unsigned long long u = static_cast<unsigned long long>(id);
+    std::size_t h = static_cast<std::size_t>((u ^ (u >> 32)) * 0x9E3779B97F4A7C15ull >> 20) & mask;
     while (numbers[h] != 0 && keys[h] != id) h = (h + 1) & mask;
     if (numbers[h] == 0) {
       keys[h] = id;
@@ -335,21 +340,26 @@ extern "C" SEXP kpaths_number_ids(SEXP nodes, SEXP ends1, SEXP ends2) {
     return R_NilValue;
   if (XLENGTH(ends1) > INT_MAX / 4) return R_NilValue;
   return guardedCall([&]() -> SEXP {
-    std::vector<int> ids1, ids2, extra;
-    if (!readIds(ends1, ids1) || !readIds(ends2, ids2) ||
-        (nodes != R_NilValue && !readIds(nodes, extra)))
+    std::vector<long long> ids1, ids2, extra;
+    bool wide = false;
+    if (!readIds(ends1, ids1, wide) || !readIds(ends2, ids2, wide) ||
+        (nodes != R_NilValue && !readIds(nodes, extra, wide)))
       return R_NilValue;
     IdNumbering numbering(extra.size() + ids1.size() + ids2.size());
-    for (int id : extra) numbering.number(id);
-    for (int& id : ids1) id = numbering.number(id);
-    for (int& id : ids2) id = numbering.number(id);
-    const std::vector<int>& distinct = numbering.distinct;
+    for (long long id : extra) numbering.number(id);
+    for (long long& id : ids1) id = numbering.number(id);
+    for (long long& id : ids2) id = numbering.number(id);
+    const std::vector<long long>& distinct = numbering.distinct;
+    // The ids as integers, or as doubles when one is beyond that range.
     SEXP result = unwindProtect([&] {
       SEXP out = Rf_allocVector(VECSXP, 3);
       my_protect(out);
-      SEXP v = Rf_allocVector(INTSXP, static_cast<R_xlen_t>(distinct.size()));
+      SEXP v = Rf_allocVector(wide ? REALSXP : INTSXP, static_cast<R_xlen_t>(distinct.size()));
       SET_VECTOR_ELT(out, 0, v);
-      std::copy(distinct.begin(), distinct.end(), INTEGER(v));
+      if (wide)
+        std::copy(distinct.begin(), distinct.end(), REAL(v));
+      else
+        std::copy(distinct.begin(), distinct.end(), INTEGER(v));
       v = Rf_allocVector(INTSXP, static_cast<R_xlen_t>(ids1.size()));
       SET_VECTOR_ELT(out, 1, v);
       std::copy(ids1.begin(), ids1.end(), INTEGER(v));

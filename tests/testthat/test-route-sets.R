@@ -20,6 +20,13 @@ test_that("numbers name nodes as they are written, for every form of id", {
     expect_error(k_best_paths(d, 5, 3, weight = "w"),
                  "numeric node names run from 1 to 2000000$", class = "kpaths_unknown_node")
   }
+  # Whole numbers beyond the integer range, as OpenStreetMap has them.
+  osm <- data.frame(from = c(5e9, 1e5, 5e9), to = c(1e5, 2^53, -0), w = 1)
+  g <- kpaths_graph(osm, weight = "w")
+  expect_identical(g$nodes, c("5000000000", "100000", "9007199254740992", "0"))
+  expect_identical(k_best_paths(g, 5e9, 2^53)$nodes[[1]],
+                   c("5000000000", "100000", "9007199254740992"))
+  expect_identical(k_best_paths(osm, "5000000000", 0, weight = "w")$cost, 1)
   # Ids of mixed types, and beyond the integer range.
   d <- data.frame(from = c(3e9, 100000), to = c("100000", "x"), w = 1)
   expect_identical(k_best_paths(d, 3e9, "x", weight = "w")$nodes[[1]],
