@@ -56,13 +56,18 @@ test-r: install
 test: test-cpp test-r
 
 # R CMD check --as-cran on the built tarball, never on the directory; offline,
-# so the checks that ask CRAN or a time server are off.
+# so the checks that ask CRAN or a time server are off. --as-cran looks for
+# orphaned packages in CRAN's index whenever a suggested package is missing:
+# it reads an empty index of ours (R_CRAN_WEB). The caller's R_LIBS stays on
+# the library path, after the project's.
 check: setup
 	@bash tools/setup.sh check
-	@rm -rf .check && mkdir -p .check
+	@rm -rf .check && mkdir -p .check/cran/web/packages
+	$(RSCRIPT) -e 'saveRDS(matrix(character(0), 0, 3, dimnames = list(NULL, c("Package", "Version", "Maintainer"))), ".check/cran/web/packages/packages.rds")'
 	cd .check && $(R) CMD build ..
 	cd .check && _R_CHECK_FORCE_SUGGESTS_=false _R_CHECK_CRAN_INCOMING_REMOTE_=false \
-	  _R_CHECK_SYSTEM_CLOCK_=false R_LIBS=$(LIB)$(if $(R_LIBS),:$(R_LIBS)) \
+	  _R_CHECK_SYSTEM_CLOCK_=false R_CRAN_WEB=file://$(CURDIR)/.check/cran \
+	  R_LIBS=$(LIB)$(if $(R_LIBS),:$(R_LIBS)) \
 	  $(R) CMD check --as-cran --no-manual kpaths_*.tar.gz
 	@grep -E '^Status:' .check/kpaths.Rcheck/00check.log
 	@! grep -qE '^Status:.*(ERROR|WARNING)' .check/kpaths.Rcheck/00check.log
