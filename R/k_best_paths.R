@@ -306,7 +306,7 @@ warn_unreached <- function(res, max_cost) {
   if (length(from) == 1)
     return(warn(sprintf("no path%s from \"%s\" to \"%s\"", within, from, to),
                 "kpaths_no_path"))
-  shown <- head(none, 3)
+  shown <- utils::head(none, 3)
   warn(sprintf("%d of %d pairs %s no path%s: %s%s; their 'found' is 0", length(none),
                length(from), if (length(none) == 1) "has" else "have", within,
                paste(sprintf("pair %d (\"%s\" to \"%s\")", shown, from[shown], to[shown]),

@@ -187,7 +187,7 @@ print_unreached <- function(x, width) {
   if (length(attr(x, "from")) < 2) return(invisible())
   none <- which(pair_found(x) == 0)
   if (length(none) == 0) return(invisible())
-  shown <- head(none, 5)
+  shown <- utils::head(none, 5)
   text <- sprintf("no path for %d %s: %s%s", length(none), if (length(none) == 1) "pair" else "pairs",
                   paste(sprintf("pair %d (\"%s\" to \"%s\")", pair_numbers(x)[shown],
                                 attr(x, "from")[shown], attr(x, "to")[shown]), collapse = ", "),
@@ -284,7 +284,7 @@ print.summary.kpaths <- function(x, ...) {
                 if (length(none) == 0) "every pair has a path"
                 else sprintf("%d %s without a path (%s%s)", length(none),
                              if (length(none) == 1) "pair" else "pairs",
-                             paste("pair", head(none, 5), collapse = ", "),
+                             paste("pair", utils::head(none, 5), collapse = ", "),
                              if (length(none) > 5) ", ..." else "")))
   }
   invisible(x)

@@ -90,7 +90,7 @@ plot.kpaths <- function(x, type = c("auto", "network", "cost"), n = 5, layout = 
   given$labels <- given$label_cex <- NULL
   # Several pairs: a panel each, up to max_panels.
   numbers <- pair_numbers(x)
-  panels <- head(numbers, max_panels)
+  panels <- utils::head(numbers, max_panels)
   if (length(numbers) > length(panels))
     inform(sprintf(paste0("drew the first %d of %d pairs; %d left out: choose pairs with ",
                           "'pair =' or raise 'max_panels'"),
@@ -272,7 +272,7 @@ plot_costs <- function(x, ...) {
     graphics::axis(1, at = if (length(ticks)) ticks else 1)
   }
   if (several) {
-    named <- head(seq_along(drawn), 12)
+    named <- utils::head(seq_along(drawn), 12)
     slots <- pair_slots(x, drawn[named])
     text <- sprintf("%d: %s to %s", drawn[named], from[slots], to[slots])
     if (length(drawn) > 12) text <- c(text, sprintf("and %d more", length(drawn) - 12))
