@@ -272,6 +272,15 @@ void arcQuery(int numNodes, const int* from, const int* to, const double* weight
   buildArcGraph(graph, numNodes, from, to, weights, arcCount, directed, true);
   PathTree tree;
   pairTree(graph, start, target, names, tree);
+  // As a graph object answers: every walk is asked for, and a cycle on the
+  // way makes them endless. A cycle of weight 0 is named, as a bound would
+  // not help there either.
+  if (k > 1 && limits.requireFinite && !(limits.maxCost <= DBL_MAX) &&
+      cycleOnTheWay(graph, directed != 0, start, target)) {
+    explainCycles([&] { checkFinitePaths(graph, start, tree, DBL_MAX); }, nodeText(names, start),
+                  nodeText(names, target), [&](int a) { return arcText(graph, names, a); });
+    refuseEveryWalk(start, target, names);
+  }
   SidetrackHeaps heaps(graph, tree);
   QueryOptions options;
   options.k = k;

@@ -123,9 +123,11 @@ void QueryGraph::prepareSimple() {
 // such walks hold no cycle (no self-loop either). Then the walk engine
 // answers, in its own order.
 bool QueryGraph::walksAreSimple(int start, int target) const {
-  if (acyclic_ == 1) return true;
-  if (directed_ == false && start != target) return false;  // every edge is a cycle
-  const int n = g_.numNodes;
+  return acyclic_ == 1 || !cycleOnTheWay(g_, directed_, start, target);
+}
+
+bool cycleOnTheWay(const ArcGraph& g, bool directed, int start, int target) {
+  const int n = g.numNodes;
   std::vector<char> on(n, 0);  // 1: reached from start, 3: also reaches target
   std::vector<int> stack{start};
   on[start] = 1;
@@ -133,23 +135,25 @@ bool QueryGraph::walksAreSimple(int start, int target) const {
   while (!stack.empty()) {
     const int u = stack.back();
     stack.pop_back();
-    for (int a = g_.first[u]; a < g_.first[u + 1]; ++a) {
+    for (int a = g.first[u]; a < g.first[u + 1]; ++a) {
       pollInterrupt(polls);
-      if (!on[g_.head[a]]) {
-        on[g_.head[a]] = 1;
-        stack.push_back(g_.head[a]);
+      if (!on[g.head[a]]) {
+        on[g.head[a]] = 1;
+        stack.push_back(g.head[a]);
       }
     }
   }
-  if (!on[target]) return true;
+  if (!on[target]) return false;
+  // Between two nodes of an undirected graph, every edge is a cycle.
+  if (!directed && start != target) return true;
   stack.push_back(target);
   on[target] = 3;
   while (!stack.empty()) {
     const int u = stack.back();
     stack.pop_back();
-    for (int s = g_.revFirst[u]; s < g_.revFirst[u + 1]; ++s) {
+    for (int s = g.revFirst[u]; s < g.revFirst[u + 1]; ++s) {
       pollInterrupt(polls);
-      const int t = g_.revTail[s];
+      const int t = g.revTail[s];
       if (on[t] == 1) {
         on[t] = 3;
         stack.push_back(t);
@@ -157,7 +161,15 @@ bool QueryGraph::walksAreSimple(int start, int target) const {
     }
   }
   for (char& c : on) c = c == 3;
-  return acyclicAmong(g_, on);
+  return !acyclicAmong(g, on);
+}
+
+void refuseEveryWalk(int start, int target, const char* const* names) {
+  auto text = [&](int v) { return "\"" + (names ? std::string(names[v]) : nameMark(v)) + "\""; };
+  throw std::invalid_argument(
+      "infinitely many paths lead from " + text(start) + " to " + text(target) +
+      ": a cycle lies on the way, and 'k = Inf' needs a finite 'max_cost' there (or " +
+      "'simple = TRUE')");
 }
 
 void QueryGraph::simplePairPaths(const PathTree& tree, const std::vector<int>& simpleTree,
@@ -365,7 +377,7 @@ void QueryGraph::answer(const std::vector<int>& starts, const std::vector<int>& 
                                 "the graph has a negative weight");
   // Every walk, without a bound on its cost, is finitely many walks only
   // where no cycle lies between the ends.
-  const bool everyWalk = !options.simple && options.maxOverlap < 0 &&
+  const bool everyWalk = options.k > 1 && !options.simple && options.maxOverlap < 0 &&
                          options.limits.requireFinite &&
                          !(options.limits.maxCost <= DBL_MAX) && !std::isfinite(options.maxStretch);
   if (options.simple || options.maxOverlap >= 0 || everyWalk) prepareSimple();
@@ -375,15 +387,8 @@ void QueryGraph::answer(const std::vector<int>& starts, const std::vector<int>& 
 
   // One pair into out[i]; its arcs count on `used` against options.maxArcs.
   auto answerPair = [&](std::size_t i, const Group& group, std::atomic<long long>& used) {
-    if (everyWalk && !walksAreSimple(starts[i], group.target)) {
-      auto text = [&](int v) {
-        return "\"" + (names ? std::string(names[v]) : nameMark(v)) + "\"";
-      };
-      throw std::invalid_argument(
-          "infinitely many paths lead from " + text(starts[i]) + " to " + text(group.target) +
-          ": a cycle lies on the way, and 'k = Inf' needs a finite 'max_cost' there (or " +
-          "'simple = TRUE')");
-    }
+    if (everyWalk && !walksAreSimple(starts[i], group.target))
+      refuseEveryWalk(starts[i], group.target, names);
     QueryOptions pairOptions = options;
     if (options.maxOverlap >= 1) pairOptions.simple = true;
     const bool simple =

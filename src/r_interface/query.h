@@ -173,6 +173,14 @@ void pairPaths(const ArcGraph& g, const PathTree& tree, SidetrackHeaps& heaps, i
 // added in travel order, 1e300 + 4 - 1e300 would lose the 4.
 double pathCost(const ArcGraph& g, const std::vector<int>& arcs);
 
+// Whether a walk from start to target can pass a cycle (a self-loop, or any
+// edge of an undirected graph): then the walks between them are endless.
+bool cycleOnTheWay(const ArcGraph& g, bool directed, int start, int target);
+
+// Throws the error of a query for every walk from start to target where
+// they are endless; names as by pairPaths.
+[[noreturn]] void refuseEveryWalk(int start, int target, const char* const* names);
+
 // The tree towards target for a pair, its cycle errors named as by
 // pairPaths.
 void pairTree(const ArcGraph& g, int start, int target, const char* const* names,

@@ -130,6 +130,10 @@ test_that("k = Inf lists every path where no cycle joins the ends", {
   expect_match(conditionMessage(err), "from \"a\" to \"d\"")
   expect_error(k_best_paths(dag, "a", "d", k = Inf, weights = rep(1, 5), directed = FALSE),
                class = "kpaths_infinite_paths")
+  # An end that cannot be reached has no way, so no cycle on it: no path.
+  apart <- suppressWarnings(k_best_paths(c("a~b", "c~d"), "a", "d", k = Inf, weights = c(1, 1),
+                                         directed = FALSE))
+  expect_identical(apart$found, 0L)
   # Many pairs on threads, and a state graph.
   g <- kpaths_graph(dag, weights = rep(1, 5))
   expect_identical(k_best_paths(g, c("a", "b", "c"), "d", k = Inf, threads = 2)$found,
