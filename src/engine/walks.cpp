@@ -98,6 +98,16 @@ WalkSearch::WalkSearch(const ArcGraph& g, const PathTree& tree, SidetrackHeaps& 
     : g_(g), tree_(tree), heaps_(heaps), start_(start) {}
 
 void WalkSearch::appendTreePath(int begin, int stop, std::vector<int>& arcs) {
+  if (!treeSteps_.empty()) {
+    const TreeStep* steps = treeSteps_.data();
+    while (begin != stop) {
+      pollInterrupt(polls_);
+      const TreeStep s = steps[begin];
+      arcs.push_back(s.arc);
+      begin = s.next;
+    }
+    return;
+  }
   while (begin != stop) {
     pollInterrupt(polls_);  // long walks make each path a long step
     const int a = tree_.treeArc[begin];
@@ -121,6 +131,14 @@ bool WalkSearch::next(std::vector<int>& arcs, double& cost) {
   }
   if (emitted_ == 1) {
     // The heaps are first needed for the second walk, so k = 1 builds none.
+    if (treeSteps_.empty()) {
+      std::vector<TreeStep> steps(tree_.treeArc.size());
+      for (std::size_t v = 0; v < steps.size(); ++v) {
+        const int a = tree_.treeArc[v];
+        steps[v] = TreeStep{a, a < 0 ? -1 : g_.head[a]};
+      }
+      treeSteps_.swap(steps);
+    }
     GraphHeap* startRoot = heaps_.root(start_);
     if (startRoot)
       frontier_.push_back(EdgePath{startRoot, -1, nullptr, startRoot->arc->weight});

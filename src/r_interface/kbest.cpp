@@ -205,6 +205,29 @@ void sortTiesBySum(PairPaths& out, std::size_t first, const std::vector<double>&
   }
 }
 
+namespace {
+
+// Room for n more arcs after `found` walks of k. A large result is mostly
+// the cost of copying its arcs and of the fresh pages they land on; growing
+// by four times what is held, not two, copies a third as much, and capacity
+// never written takes no pages. The growth is bounded by the walks found:
+// never more than four times their arcs, and no more than the walks left
+// would need at the mean length so far, with a quarter to spare.
+void reserveFor(std::vector<int>& arcs, std::size_t n, long long found, long long k) {
+  const std::size_t need = arcs.size() + n;
+  if (need <= arcs.capacity()) return;
+  std::size_t grown = 4 * arcs.capacity();
+  if (found > 0) {
+    const double mean = static_cast<double>(arcs.size()) / static_cast<double>(found);
+    const double rest = static_cast<double>(k - found) * mean * 1.25 + static_cast<double>(n);
+    if (rest < static_cast<double>(grown - arcs.size()))
+      grown = arcs.size() + static_cast<std::size_t>(rest);
+  }
+  arcs.reserve(grown > need ? grown : need);
+}
+
+}  // namespace
+
 void pairPaths(const ArcGraph& g, const PathTree& tree, SidetrackHeaps& heaps, int start,
                const QueryOptions& options, const char* const* names,
                std::atomic<long long>& arcsUsed, PairPaths& out) {
@@ -237,6 +260,7 @@ void pairPaths(const ArcGraph& g, const PathTree& tree, SidetrackHeaps& heaps, i
           const long long size = static_cast<long long>(walk.size());
           if (static_cast<double>(arcsUsed.fetch_add(size) + size) > options.maxArcs)
             throw ResultSizeError(options.maxArcs);
+          reserveFor(out.arcs, walk.size(), found, k);
           out.append(walk.data(), walk.size(), cost);
           engineCosts.push_back(engineCost);
           ++found;
