@@ -369,12 +369,14 @@ class WalkSearch {
   std::vector<EdgePath> frontier_;
   std::deque<EdgePath> settled_;
   std::vector<GraphArc*> steps_;
-  // Each node's tree arc with the node it leads to, side by side, from the
-  // second walk on: a tree path then costs one dependent load an arc.
+  // Each node's tree arc with the node it leads to, side by side, once many
+  // tree arcs have been walked: a tree path then costs one dependent load an
+  // arc.
   struct TreeStep {
     int arc, next;
   };
   std::vector<TreeStep> treeSteps_;
+  std::size_t treeArcsWalked_ = 0;
   unsigned polls_ = 0;
 };
 

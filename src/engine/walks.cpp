@@ -113,6 +113,18 @@ void WalkSearch::appendTreePath(int begin, int stop, std::vector<int>& arcs) {
     const int a = tree_.treeArc[begin];
     arcs.push_back(a);
     begin = g_.head[a];
+    ++treeArcsWalked_;
+  }
+  // The table costs a pass over every node: made once the tree paths
+  // walked have cost as much, so that the many small searches of a
+  // many-pair query never pay for it.
+  if (treeArcsWalked_ > tree_.treeArc.size()) {
+    std::vector<TreeStep> steps(tree_.treeArc.size());
+    for (std::size_t v = 0; v < steps.size(); ++v) {
+      const int a = tree_.treeArc[v];
+      steps[v] = TreeStep{a, a < 0 ? -1 : g_.head[a]};
+    }
+    treeSteps_.swap(steps);
   }
 }
 
@@ -131,14 +143,6 @@ bool WalkSearch::next(std::vector<int>& arcs, double& cost) {
   }
   if (emitted_ == 1) {
     // The heaps are first needed for the second walk, so k = 1 builds none.
-    if (treeSteps_.empty()) {
-      std::vector<TreeStep> steps(tree_.treeArc.size());
-      for (std::size_t v = 0; v < steps.size(); ++v) {
-        const int a = tree_.treeArc[v];
-        steps[v] = TreeStep{a, a < 0 ? -1 : g_.head[a]};
-      }
-      treeSteps_.swap(steps);
-    }
     GraphHeap* startRoot = heaps_.root(start_);
     if (startRoot)
       frontier_.push_back(EdgePath{startRoot, -1, nullptr, startRoot->arc->weight});
