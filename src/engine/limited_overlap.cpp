@@ -357,7 +357,8 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
   for (int v : touched_) fronts_[v].clear();
   touched_.clear();
   fronts_.resize(g_.numNodes);
-  slackOf_.resize(dims);
+  free_.resize(dims);
+  loose_.resize(dims);
   labels_.clear();
   res_.clear();
   int bestLabel = -1;
@@ -442,32 +443,38 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
         continue;
       }
       // Dominance among the labels of w. An overlap that cannot reach its
-      // budget within cap is as good as none.
+      // budget within cap is as good as none: a completion of a label of
+      // cost c adds at most cap - c - apart[j][w] of overlap with j, and the
+      // dominating label's cost stands for c.
       bool dominated = false;
       const double* rn = res_.data() + base;
       const std::size_t stride = static_cast<std::size_t>(dims) + 3;
       std::vector<double>& fr = fronts_[w];
-      // An overlap at most slackOf[j] + cost can no longer reach its budget.
-      for (int j = 0; j < dims; ++j)
-        slackOf_[j] = unit_[j] ? -kInf : budget_[j] - cap + apart_[j][w];
+      // f dominates the new label when rf[j] <= rn[j] or
+      // rf[j] <= free[j] + fCost for every j; the new label dominates f
+      // when rn[j] <= rf[j] or loose[j] (rn[j] <= free[j] + cost).
+      for (int j = 0; j < dims; ++j) {
+        free_[j] = unit_[j] ? -kInf : budget_[j] - cap + apart_[j][w];
+        loose_[j] = rn[j] <= free_[j] + cost;
+      }
+      const double* free = free_.data();
+      const char* loose = loose_.data();
       for (std::size_t e = 0; e < fr.size();) {
         const double fCost = fr[e];
-        const int fi = static_cast<int>(fr[e + 2]);
         const double* rf = fr.data() + e + 3;
         if (fCost <= cost) {
-          bool noWorse = true;
-          for (int j = 0; j < dims && noWorse; ++j)
-            noWorse = rf[j] <= rn[j] || rf[j] <= slackOf_[j] + fCost;
-          if (noWorse && (fCost < cost || better(fi, ni))) {
+          int j = 0;
+          while (j < dims && (rf[j] <= rn[j] || rf[j] <= free[j] + fCost)) ++j;
+          if (j == dims && (fCost < cost || better(static_cast<int>(fr[e + 2]), ni))) {
             dominated = true;
             break;
           }
         }
         if (cost <= fCost) {
-          bool noWorse = true;
-          for (int j = 0; j < dims && noWorse; ++j)
-            noWorse = rn[j] <= rf[j] || rn[j] <= slackOf_[j] + cost;
-          if (noWorse && (cost < fCost || better(ni, fi))) {
+          int j = 0;
+          while (j < dims && (loose[j] || rn[j] <= rf[j])) ++j;
+          const int fi = static_cast<int>(fr[e + 2]);
+          if (j == dims && (cost < fCost || better(ni, fi))) {
             labels_[fi].dead = true;
             // The last entry takes its place.
             std::copy(fr.end() - stride, fr.end(), fr.begin() + e);

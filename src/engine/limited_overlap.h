@@ -171,7 +171,8 @@ class LimitedOverlapSearch {
   // Per node, its labels that no other dominates: cost, arcs, label index
   // and overlaps side by side, so that a scan reads one block.
   std::vector<std::vector<double>> fronts_;
-  std::vector<double> slackOf_;
+  std::vector<double> free_;  // per chosen path, for one dominance scan
+  std::vector<char> loose_;
   std::vector<int> touched_;
   std::vector<int> bufA_, bufB_;
 };
