@@ -249,8 +249,10 @@ void LimitedOverlapSearch::lagrange(double& upper, double limit) {
   std::vector<double> over(dims);
   OverlapPathStats& st = stats_.back();
   // First an upper bound: the shortest paths under uniform penalties of
-  // the chosen paths' arcs, the largest first; the first that qualifies.
-  for (double penalty : {64.0, 8.0, 2.0}) {
+  // the chosen paths' arcs, from heavy to light; the cheapest that
+  // qualifies. A good one lets the searches start with a cap close to the
+  // answer.
+  for (double penalty : {64.0, 8.0, 2.0, 1.0, 0.5, 0.25}) {
     std::vector<double> uniform(dims);
     for (std::size_t j = 0; j < dims; ++j) uniform[j] = unit_[j] ? 0.0 : penalty;
     if (!(relaxedDistances(uniform, std::min(upper, limit)) < kInf)) break;
@@ -266,7 +268,6 @@ void LimitedOverlapSearch::lagrange(double& upper, double limit) {
     bool qualifies = cost <= limit;
     for (std::size_t j = 0; j < dims; ++j) qualifies = qualifies && over[j] <= budget_[j];
     if (qualifies && cost < upper) upper = cost;
-    if (!qualifies) break;
   }
   for (int step = 0; step < kLagrangeSteps; ++step) {
     const double relaxedStart = relaxedDistances(lambda_, std::min(upper, limit));
