@@ -249,8 +249,10 @@ void LimitedOverlapSearch::lagrange(double& upper, double limit) {
   std::vector<double> over(dims);
   OverlapPathStats& st = stats_.back();
   // First an upper bound: the shortest paths under uniform penalties of
-  // the chosen paths' arcs, the largest first; the first that qualifies.
-  for (double penalty : {64.0, 8.0, 2.0}) {
+  // the chosen paths' arcs, from heavy to light; the cheapest that
+  // qualifies. A good one lets the searches start with a cap close to the
+  // answer.
+  for (double penalty : {64.0, 8.0, 2.0, 1.0, 0.5, 0.25}) {
     std::vector<double> uniform(dims);
     for (std::size_t j = 0; j < dims; ++j) uniform[j] = unit_[j] ? 0.0 : penalty;
     if (!(relaxedDistances(uniform, std::min(upper, limit)) < kInf)) break;
@@ -266,7 +268,6 @@ void LimitedOverlapSearch::lagrange(double& upper, double limit) {
     bool qualifies = cost <= limit;
     for (std::size_t j = 0; j < dims; ++j) qualifies = qualifies && over[j] <= budget_[j];
     if (qualifies && cost < upper) upper = cost;
-    if (!qualifies) break;
   }
   for (int step = 0; step < kLagrangeSteps; ++step) {
     const double relaxedStart = relaxedDistances(lambda_, std::min(upper, limit));
@@ -348,6 +349,20 @@ bool LimitedOverlapSearch::better(int a, int b) {
   return lexLess(a, b);
 }
 
+// Whether every extension of a comes before the same extension of b (both
+// at one node). Summing the same arcs onto a cheaper prefix never gives a
+// dearer path, but may round to the same cost; then the shorter path, or
+// the first where they part, must be a's. Only a prefix cheaper by far
+// more than rounding stays cheaper whatever follows.
+bool LimitedOverlapSearch::before(int a, int b) {
+  const Label& x = labels_[a];
+  const Label& y = labels_[b];
+  if (x.cost > y.cost) return false;
+  if (x.cost < y.cost - slack(y.cost)) return true;
+  if (x.length != y.length) return x.length < y.length;
+  return lexLess(a, b);
+}
+
 // The exact search for the next path: labels best-first by their bound,
 // until none left can beat the best qualifying path. Returns the labels
 // made, or -1 when the effort bound ran out first.
@@ -357,7 +372,8 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
   for (int v : touched_) fronts_[v].clear();
   touched_.clear();
   fronts_.resize(g_.numNodes);
-  slackOf_.resize(dims);
+  reach_.resize(dims);
+  need_.resize(dims);
   labels_.clear();
   res_.clear();
   int bestLabel = -1;
@@ -442,32 +458,47 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
         continue;
       }
       // Dominance among the labels of w. An overlap that cannot reach its
-      // budget within cap is as good as none.
+      // budget within cap is as good as none: a completion of a label of
+      // cost c adds at most cap - c - apart[j][w] of overlap with j, so
+      // the dominated label's cost decides.
       bool dominated = false;
       const double* rn = res_.data() + base;
       const std::size_t stride = static_cast<std::size_t>(dims) + 3;
       std::vector<double>& fr = fronts_[w];
-      // An overlap at most slackOf[j] + cost can no longer reach its budget.
-      for (int j = 0; j < dims; ++j)
-        slackOf_[j] = unit_[j] ? -kInf : budget_[j] - cap + apart_[j][w];
+      // f dominates the new label when rf[j] <= reach[j] for every j; the
+      // new label dominates f when rn[j] <= rf[j] or need[j] <= fCost.
+      double needMax = -kInf;
+      for (int j = 0; j < dims; ++j) {
+        // On the safe side of rounding: completions up to the bound of the
+        // cap, overlaps summed in travel order that may land just above.
+        const double free =
+            unit_[j] ? -kInf
+                     : budget_[j] - budgetTolerance(j) - (cap + slack(cap)) + apart_[j][w];
+        reach_[j] = std::max(rn[j], free + cost);
+        need_[j] = rn[j] - free;
+        needMax = std::max(needMax, need_[j]);
+      }
+      const double* reach = reach_.data();
+      const double* need = need_.data();
       for (std::size_t e = 0; e < fr.size();) {
         const double fCost = fr[e];
-        const int fi = static_cast<int>(fr[e + 2]);
         const double* rf = fr.data() + e + 3;
         if (fCost <= cost) {
-          bool noWorse = true;
-          for (int j = 0; j < dims && noWorse; ++j)
-            noWorse = rf[j] <= rn[j] || rf[j] <= slackOf_[j] + fCost;
-          if (noWorse && (fCost < cost || better(fi, ni))) {
+          int j = 0;
+          while (j < dims && rf[j] <= reach[j]) ++j;
+          if (j == dims && before(static_cast<int>(fr[e + 2]), ni)) {
             dominated = true;
             break;
           }
         }
         if (cost <= fCost) {
-          bool noWorse = true;
-          for (int j = 0; j < dims && noWorse; ++j)
-            noWorse = rn[j] <= rf[j] || rn[j] <= slackOf_[j] + cost;
-          if (noWorse && (cost < fCost || better(ni, fi))) {
+          int j = 0;
+          if (fCost < needMax)
+            while (j < dims && (rn[j] <= rf[j] || need[j] <= fCost)) ++j;
+          else
+            j = dims;
+          const int fi = static_cast<int>(fr[e + 2]);
+          if (j == dims && before(ni, fi)) {
             labels_[fi].dead = true;
             // The last entry takes its place.
             std::copy(fr.end() - stride, fr.end(), fr.begin() + e);

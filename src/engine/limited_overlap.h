@@ -132,6 +132,7 @@ class LimitedOverlapSearch {
   long long labelSearch(double upper, double limit, std::vector<int>& best, double& bestCost);
   bool lexLess(int a, int b);
   bool better(int a, int b);  // a before b in the order of ties, both at one node
+  bool before(int a, int b);  // so for every extension of both
   void pathOf(int label, std::vector<int>& arcs) const;
   double slack(double bound) const;
 
@@ -171,7 +172,7 @@ class LimitedOverlapSearch {
   // Per node, its labels that no other dominates: cost, arcs, label index
   // and overlaps side by side, so that a scan reads one block.
   std::vector<std::vector<double>> fronts_;
-  std::vector<double> slackOf_;
+  std::vector<double> reach_, need_;  // per chosen path, for one dominance scan
   std::vector<int> touched_;
   std::vector<int> bufA_, bufB_;
 };

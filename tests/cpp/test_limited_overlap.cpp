@@ -197,6 +197,35 @@ TEST(LimitedOverlap, MatchesBruteForceOnRandomGraphs) {
   EXPECT_GT(nonTrivial, cases / 4);  // the graphs do offer alternatives
 }
 
+// Weights in hundredths, as road travel times come: sums in other orders
+// round apart, so an overlap exactly at its budget, or two routes of one
+// cost, must come out as summed in travel order. Dense graphs, theta 0.5,
+// where completions along a chosen path reach the budget exactly.
+TEST(LimitedOverlap, DecimalWeightsAsSummed) {
+  std::mt19937 rng(7);
+  const double values[] = {0.1, 0.2, 0.3, 0.07, 0.11, 0.42, 0.58, 0.19};
+  std::uniform_int_distribution<int> pick(0, 7);
+  int cases = 0, nonTrivial = 0;
+  for (int round = 0; round < 300; ++round) {
+    const bool directed = round % 2 == 0;
+    const int n = 5 + round % 5;
+    Rows r = randomRows(rng, n, directed ? n * 3 : n * 2 + 1, directed, false);
+    for (double& w : r.weight) w = values[pick(rng)];
+    Built b;
+    build(r, n - 1, b);
+    for (double theta : {0.3, 0.5, 0.6}) {
+      OverlapLimits lim;
+      lim.theta = theta;
+      const Found want = bruteForce(b.g, 0, n - 1, lim, 8);
+      expectSame(want, search(b.g, b.tree, 0, n - 1, lim, 8),
+                 ("round " + std::to_string(round)).c_str());
+      ++cases;
+      if (want.paths.size() > 2) ++nonTrivial;
+    }
+  }
+  EXPECT_GT(nonTrivial, cases / 4);
+}
+
 // Two parallel routes and a shared middle: 0-1 (2), then 1-3 either
 // directly (4) or via 2 (2 + 2), then 3-4 (2); and 0-4 directly (12).
 Rows ladder() {
