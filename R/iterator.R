@@ -9,8 +9,21 @@
 #'
 #' The chunks together are exactly the paths of one call of [k_best_paths()]
 #' with `k` their total: the same paths in the same order, ties included,
-#' for walks and for simple paths. At the end `next_paths()` gives fewer
-#' paths than asked for, then empty results.
+#' for walks, simple paths and alternatives with limited overlap
+#' (`max_overlap`). At the end `next_paths()` gives fewer paths than
+#' asked for, then empty results.
+#'
+#' With `max_overlap`, the iterator gives the alternatives of
+#' `k_best_paths(max_overlap = )`, one proven path at a time, each with its
+#' `overlap`; it keeps the arcs of the paths it chose, since every later
+#' one is measured against them. The effort bound (option
+#' `kpaths.max_labels`, read when the iterator is made) counts the labels
+#' of all its searches together. When it runs out, the call that meets it
+#' gives the paths proven so far with a warning of class
+#' `"kpaths_search_stopped"`, as [k_best_paths()] does; the iterator is
+#' then exhausted and `print()` says that it stopped early. An interrupt
+#' during the search of an alternative loses that search only: the next
+#' call starts it again.
 #'
 #' The iterator keeps the state of the search (its frontier), not the paths
 #' it has given: a long iteration costs the memory of the search and of the
@@ -38,9 +51,10 @@
 #' @return `path_iterator()`: an object of class `"kpaths_iterator"`.
 #'   `next_paths()`: a `"kpaths"` result (see [k_best_paths()]) of at most
 #'   `n` paths, with `pair` 1 and `rank` counting on from the paths given
-#'   before. `print()` shows the pair, the kind of paths, how many were
-#'   given so far and whether the iterator is exhausted, and returns `x`
-#'   invisibly.
+#'   before; with `max_overlap` also its `overlap` field. `print()` shows the
+#'   pair, the kind of paths, how many were given so far and whether the
+#'   iterator is exhausted (or stopped early at the effort bound), and
+#'   returns `x` invisibly.
 #' @seealso [k_best_paths()], which gives the first `k` paths in one call.
 #' @export
 #' @examples
@@ -72,6 +86,12 @@
 #' g <- kpaths_graph(roads, weight = "minutes", mode = "all")
 #' it <- path_iterator(g, "home", "school", simple = TRUE)
 #' next_paths(it, 3)
+#'
+#' # Alternatives that share at most half of each earlier one, one by one
+#' it <- path_iterator(g, "home", "school", max_overlap = 0.5)
+#' next_paths(it)
+#' next_paths(it)$overlap
+#' it
 path_iterator <- function(graph, from, to, ..., weight = "weight", weights = NULL,
                           directed = TRUE, nodes = NULL, max_cost = Inf, simple = FALSE,
                           mode = c("out", "in", "all"), max_overlap = NULL, max_stretch = Inf) {
