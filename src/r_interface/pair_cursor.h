@@ -77,9 +77,11 @@ class PairCursor {
   std::unique_ptr<SidetrackHeaps> heaps_;  // on entry_'s tree, the cursor's own
   std::unique_ptr<WalkSearch> walks_;
   std::unique_ptr<SimplePathEnumerator> simple_;
-  // theta < 1. Its state stays consistent when the interrupt hook throws:
-  // a path is chosen only once proven, and the search of the path in
-  // progress starts again on the next call.
+  // theta < 1. When the interrupt hook throws, no path is lost or chosen
+  // twice: a path is chosen only once proven, and the search of the path in
+  // progress starts again on the next call. The labels of the searches it
+  // had finished for that path count again against the effort bound, so
+  // after an interrupt the bound may run out sooner than in one query.
   std::unique_ptr<LimitedOverlapSearch> overlap_;
   // theta 1: the input rows and cost of every path found, for the overlap
   // ratio of the next, as the query computes it.
