@@ -42,17 +42,25 @@ overlap_result <- function(res, call) {
                         destination = attr(res, "to")[pairs], proven = proven,
                         labels = labels[pairs], stringsAsFactors = FALSE)
     attr(res, "stopped") <- table
-    shown <- utils::head(seq_along(pairs), 3)
-    what <- sprintf("pair %d (%s -> %s) after %d proven path%s", pairs[shown],
-                    format(table$origin[shown]), format(table$destination[shown]),
-                    proven[shown], ifelse(proven[shown] == 1, "", "s"))
-    more <- if (length(pairs) > 3) sprintf(" and %d more pairs", length(pairs) - 3) else ""
-    warning(warningCondition(
-      paste0("the search stopped at its effort bound (option 'kpaths.max_labels') for ",
-             paste(what, collapse = "; "), more, "; the paths returned are proven"),
-      class = c("kpaths_search_stopped", "kpaths_warning"), call = call))
+    warn_stopped(table, call)
   }
   res
+}
+
+# The warning of pairs whose search ran out of effort: a table with pair,
+# origin, destination and proven, as overlap_result() makes it.
+warn_stopped <- function(table, call) {
+  pairs <- table$pair
+  proven <- table$proven
+  shown <- utils::head(seq_along(pairs), 3)
+  what <- sprintf("pair %d (%s -> %s) after %d proven path%s", pairs[shown],
+                  format(table$origin[shown]), format(table$destination[shown]),
+                  proven[shown], ifelse(proven[shown] == 1, "", "s"))
+  more <- if (length(pairs) > 3) sprintf(" and %d more pairs", length(pairs) - 3) else ""
+  warning(warningCondition(
+    paste0("the search stopped at its effort bound (option 'kpaths.max_labels') for ",
+           paste(what, collapse = "; "), more, "; the paths returned are proven"),
+    class = c("kpaths_search_stopped", "kpaths_warning"), call = call))
 }
 
 #' Path sizes of a choice set

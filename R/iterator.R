@@ -9,8 +9,22 @@
 #'
 #' The chunks together are exactly the paths of one call of [k_best_paths()]
 #' with `k` their total: the same paths in the same order, ties included,
-#' for walks and for simple paths. At the end `next_paths()` gives fewer
-#' paths than asked for, then empty results.
+#' for walks, simple paths and alternatives with limited overlap
+#' (`max_overlap`). At the end `next_paths()` gives fewer paths than
+#' asked for, then empty results.
+#'
+#' With `max_overlap`, the iterator gives the alternatives of
+#' `k_best_paths(max_overlap = )`, one proven path at a time, each with its
+#' `overlap`; it keeps the arcs of the paths it chose, since every later
+#' one is measured against them. The effort bound (option
+#' `kpaths.max_labels`, read when the iterator is made) counts the labels
+#' of all its searches together. When it runs out, the call that meets it
+#' gives the paths proven so far with a warning of class
+#' `"kpaths_search_stopped"`, as [k_best_paths()] does; the iterator is
+#' then exhausted and `print()` says that it stopped early. An interrupt
+#' during the search of an alternative loses that search only: the next
+#' call starts it again (some of its labels may then count twice against
+#' the effort bound).
 #'
 #' The iterator keeps the state of the search (its frontier), not the paths
 #' it has given: a long iteration costs the memory of the search and of the
@@ -38,9 +52,10 @@
 #' @return `path_iterator()`: an object of class `"kpaths_iterator"`.
 #'   `next_paths()`: a `"kpaths"` result (see [k_best_paths()]) of at most
 #'   `n` paths, with `pair` 1 and `rank` counting on from the paths given
-#'   before. `print()` shows the pair, the kind of paths, how many were
-#'   given so far and whether the iterator is exhausted, and returns `x`
-#'   invisibly.
+#'   before; with `max_overlap` also its `overlap` field. `print()` shows the
+#'   pair, the kind of paths, how many were given so far and whether the
+#'   iterator is exhausted (or stopped early at the effort bound), and
+#'   returns `x` invisibly.
 #' @seealso [k_best_paths()], which gives the first `k` paths in one call.
 #' @export
 #' @examples
@@ -72,9 +87,15 @@
 #' g <- kpaths_graph(roads, weight = "minutes", mode = "all")
 #' it <- path_iterator(g, "home", "school", simple = TRUE)
 #' next_paths(it, 3)
+#'
+#' # Alternatives that share at most half of each earlier one, one by one
+#' it <- path_iterator(g, "home", "school", max_overlap = 0.5)
+#' next_paths(it)
+#' next_paths(it)$overlap
+#' it
 path_iterator <- function(graph, from, to, ..., weight = "weight", weights = NULL,
                           directed = TRUE, nodes = NULL, max_cost = Inf, simple = FALSE,
-                          mode = c("out", "in", "all")) {
+                          mode = c("out", "in", "all"), max_overlap = NULL, max_stretch = Inf) {
   call <- sys.call()
   fail <- failing_in(call)
   if (...length() > 0) {
@@ -87,6 +108,7 @@ path_iterator <- function(graph, from, to, ..., weight = "weight", weights = NUL
     fail("'max_cost' must be a single number")
   if (!is.logical(simple) || length(simple) != 1 || is.na(simple))
     fail("'simple' must be TRUE or FALSE")
+  alt <- overlap_options(max_overlap, max_stretch, simple, missing(simple), fail)
   if (!is.logical(directed) || length(directed) != 1 || is.na(directed))
     fail("'directed' must be TRUE or FALSE")
   if (length(from) != 1) fail("'from' must be a single node: an iterator follows one pair")
@@ -103,22 +125,28 @@ path_iterator <- function(graph, from, to, ..., weight = "weight", weights = NUL
     g <- new_graph(read_graph(graph, weight, missing(weight), weights, directed, missing(directed),
                               nodes, mode, missing(mode), fail), call)
   }
+  if (!is.null(max_overlap) && any(g$weight < 0))
+    fail("'max_overlap' needs weights that are not negative; weight ", min(g$weight),
+         " is", .class = "kpaths_bad_weight")
   # A changed copy of a graph object gets a native graph of its own, which
   # the iterator keeps alive.
   native <- native_graph(g, call)
   ends <- pair_ends(from, to, g, fail, indexed = inherits(graph, "kpaths_graph") && native$shared)
-  kind <- iterator_kind(simple)
+  kind <- iterator_kind(simple, max_overlap)
   ptr <- call_native(call, "kpaths_iterator_new", native$ptr, g$nodes, ends$from,
-                     ends$to, kind$code, as.double(max_cost))
+                     ends$to, kind$code, as.double(max_cost), max(alt$overlap, 0),
+                     alt$stretch, alt$effort)
   structure(list(ptr = ptr, graph = g, from = ends$from, to = ends$to, kind = kind$name,
-                 max_cost = max_cost),
+                 max_cost = max_cost, max_overlap = max_overlap, max_stretch = max_stretch),
             class = "kpaths_iterator")
 }
 
 # What an iterator searches: its name for print() and its native code. A
 # further kind of path is a further entry here and in the native cursor.
-iterator_kind <- function(simple) {
-  if (simple) list(name = "simple paths", code = 1L) else list(name = "walks", code = 0L)
+iterator_kind <- function(simple, max_overlap = NULL) {
+  if (!is.null(max_overlap))
+    list(name = paste0("alternatives (max_overlap ", format(max_overlap), ")"), code = 2L)
+  else if (simple) list(name = "simple paths", code = 1L) else list(name = "walks", code = 0L)
 }
 
 #' @rdname path_iterator
@@ -131,9 +159,29 @@ next_paths <- function(it, n = 1) {
   if (!is.numeric(n) || length(n) != 1 || is.na(n) || n < 0 || !is.finite(n) || n != round(n))
     fail("'n' must be a whole number of at least 0")
   iterator_usable(it, fail, call)
+  was_stopped <- iterator_state(it, call)[4] == 1
   found <- call_native(call, "kpaths_iterator_next", it$ptr, it$graph$nodes, as.double(n),
                        max_result_arcs(fail))
-  add_graph_views(paths_result(found, it$graph, it$from, it$to), it$graph)
+  overlap <- attr(found, "overlap")
+  stopped <- isTRUE(attr(found, "stopped"))
+  labels <- attr(found, "labels")
+  attr(found, "overlap") <- NULL
+  attr(found, "stopped") <- NULL
+  attr(found, "labels") <- NULL
+  res <- add_graph_views(paths_result(found, it$graph, it$from, it$to), it$graph)
+  if (is.null(overlap)) return(res)
+  res$overlap <- overlap
+  # The call in which the effort ran out says so, as k_best_paths() does.
+  if (stopped && !was_stopped) {
+    state <- iterator_state(it, call)
+    table <- data.frame(pair = 1L, origin = it$graph$nodes[it$from],
+                        destination = it$graph$nodes[it$to],
+                        proven = state[2],
+                        labels = labels, stringsAsFactors = FALSE)
+    attr(res, "stopped") <- table
+    warn_stopped(table, call)
+  }
+  res
 }
 
 # c(state, given, exhausted) of the native search; state 0: usable, 1: the
@@ -170,6 +218,9 @@ print.kpaths_iterator <- function(x, ...) {
     cat("its search is gone (saved and read back): make a new one with path_iterator()\n")
   } else if (state[1] == 2) {
     cat(paths(state[2]), "given; its graph is gone: make a new one with path_iterator()\n")
+  } else if (state[3] == 1 && isTRUE(state[4] == 1)) {
+    cat(paths(state[2]), "given; stopped early at the effort bound (option",
+        "'kpaths.max_labels'): the paths given are proven\n")
   } else if (state[3] == 1) {
     cat(paths(state[2]), "given; exhausted\n")
   } else {

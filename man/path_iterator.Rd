@@ -17,7 +17,9 @@ path_iterator(
   nodes = NULL,
   max_cost = Inf,
   simple = FALSE,
-  mode = c("out", "in", "all")
+  mode = c("out", "in", "all"),
+  max_overlap = NULL,
+  max_stretch = Inf
 )
 
 next_paths(it, n = 1)
@@ -78,6 +80,24 @@ path without arcs.}
 their direction, \code{"in"} against it (the paths still lead from \code{from} to
 \code{to}), \code{"all"} both ways, as \code{directed = FALSE} does.}
 
+\item{max_overlap}{\code{NULL} (the default), or a number \code{theta} from 0 to 1:
+the k cheapest \emph{alternatives} with limited overlap. Path 1 is the
+cheapest simple path; path i the cheapest simple path that shares with
+every path q before it arcs of total weight at most \code{theta * cost(q)}.
+Arcs are shared when they are the same input row (in an undirected
+graph, the same edge either way); parallel arcs are different arcs.
+Fewer than k come, without an error, when no simple path qualifies any
+more. \code{max_overlap = 1} gives the paths of \code{simple = TRUE}; \code{0} gives
+paths that share no arc of positive weight. The paths are simple
+(\code{simple = FALSE} beside it is an error) and weights must not be
+negative. Each path's largest overlap ratio with the paths before it is
+in the result's \code{overlap} field; \code{\link[=path_size]{path_size()}} gives path sizes. See
+Details for the order of ties and the effort bound.}
+
+\item{max_stretch}{Only paths whose cost is at most \code{max_stretch} times
+the cheapest path's cost of their pair (\code{Inf}, the default, for no such
+bound; route planners use 1.25 to 1.5). Works in every mode.}
+
 \item{it}{An iterator made by \code{path_iterator()}.}
 
 \item{n}{The number of paths wanted from this call: a whole number, at
@@ -91,9 +111,10 @@ stay for a call that asks for fewer.}
 \code{path_iterator()}: an object of class \code{"kpaths_iterator"}.
 \code{next_paths()}: a \code{"kpaths"} result (see \code{\link[=k_best_paths]{k_best_paths()}}) of at most
 \code{n} paths, with \code{pair} 1 and \code{rank} counting on from the paths given
-before. \code{print()} shows the pair, the kind of paths, how many were
-given so far and whether the iterator is exhausted, and returns \code{x}
-invisibly.
+before; with \code{max_overlap} also its \code{overlap} field. \code{print()} shows the
+pair, the kind of paths, how many were given so far and whether the
+iterator is exhausted (or stopped early at the effort bound), and
+returns \code{x} invisibly.
 }
 \description{
 \code{path_iterator()} starts the search for the paths from \code{from} to \code{to}
@@ -106,8 +127,22 @@ no path is searched twice.
 \details{
 The chunks together are exactly the paths of one call of \code{\link[=k_best_paths]{k_best_paths()}}
 with \code{k} their total: the same paths in the same order, ties included,
-for walks and for simple paths. At the end \code{next_paths()} gives fewer
-paths than asked for, then empty results.
+for walks, simple paths and alternatives with limited overlap
+(\code{max_overlap}). At the end \code{next_paths()} gives fewer paths than
+asked for, then empty results.
+
+With \code{max_overlap}, the iterator gives the alternatives of
+\code{k_best_paths(max_overlap = )}, one proven path at a time, each with its
+\code{overlap}; it keeps the arcs of the paths it chose, since every later
+one is measured against them. The effort bound (option
+\code{kpaths.max_labels}, read when the iterator is made) counts the labels
+of all its searches together. When it runs out, the call that meets it
+gives the paths proven so far with a warning of class
+\code{"kpaths_search_stopped"}, as \code{\link[=k_best_paths]{k_best_paths()}} does; the iterator is
+then exhausted and \code{print()} says that it stopped early. An interrupt
+during the search of an alternative loses that search only: the next
+call starts it again (some of its labels may then count twice against
+the effort bound).
 
 The iterator keeps the state of the search (its frontier), not the paths
 it has given: a long iteration costs the memory of the search and of the
@@ -152,6 +187,12 @@ head(found, 3)
 g <- kpaths_graph(roads, weight = "minutes", mode = "all")
 it <- path_iterator(g, "home", "school", simple = TRUE)
 next_paths(it, 3)
+
+# Alternatives that share at most half of each earlier one, one by one
+it <- path_iterator(g, "home", "school", max_overlap = 0.5)
+next_paths(it)
+next_paths(it)$overlap
+it
 }
 \seealso{
 \code{\link[=k_best_paths]{k_best_paths()}}, which gives the first \code{k} paths in one call.

@@ -253,7 +253,7 @@ local({
   fails(.Call("kpaths_graph_query", ptr, names, 1L, 2L, 1000000L, Inf, 0L, 1e9, 0L, 1L, NULL,
               -1, Inf, 0, PACKAGE = "kpaths"), "time limit")
   # An interrupted iterator goes on: the next chunk starts at rank 1.
-  it <- .Call("kpaths_iterator_new", ptr, names, 1L, 2L, 0L, Inf, PACKAGE = "kpaths")
+  it <- .Call("kpaths_iterator_new", ptr, names, 1L, 2L, 0L, Inf, 1, Inf, 0, PACKAGE = "kpaths")
   setTimeLimit(elapsed = 0.05, transient = TRUE)
   fails(.Call("kpaths_iterator_next", it, names, 1000000, 1e9, PACKAGE = "kpaths"), "time limit")
   setTimeLimit()
@@ -263,7 +263,8 @@ local({
 
 # ---- path iterators -----------------------------------------------------------
 itn <- with_args("kpaths_iterator_new", list(graph = graph, nodeNames = c("s", "a", "t"),
-                                             start = 1L, target = 3L, mode = 0L, maxCost = Inf))
+                                             start = 1L, target = 3L, mode = 0L, maxCost = Inf,
+                                             maxOverlap = 1, maxStretch = Inf, effort = 0))
 it <- itn()
 itx <- with_args("kpaths_iterator_next", list(it = it, nodeNames = c("s", "a", "t"), n = 1,
                                               maxArcs = 1e8))
@@ -272,7 +273,10 @@ fails(itn(graph = 1), "'graph' is not a graph made by kpaths_graph")
 fails(itn(nodeNames = c("s", "a")), "'nodeNames' must hold one name per node")
 fails(itn(start = 4L), "'start' and 'target' must be node positions")
 fails(itn(target = NA_integer_), "must not be NA")
-fails(itn(mode = 2L), "'mode' must be 0 \\(walks\\) or 1")
+fails(itn(mode = 3L), "'mode' must be 0 \\(walks\\), 1")
+fails(itn(mode = 2L, maxOverlap = -1), "'max_overlap' must be a single number from 0 to 1")
+fails(itn(maxStretch = 0.5), "'max_stretch' must be a single number of at least 1")
+fails(itn(effort = NA_real_), "must not be NA")
 fails(itn(maxCost = "x"), "'maxCost' must be a single number")
 fails(itn(maxCost = NA_real_), "'maxCost' must not be NA")
 fails(itx(it = graph), "'it' is not an iterator made by path_iterator")

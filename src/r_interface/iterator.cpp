@@ -97,7 +97,8 @@ std::string namedMessage(const std::exception& e, SEXP nodeNames) {
 }  // namespace
 
 extern "C" SEXP kpaths_iterator_new(SEXP graph, SEXP nodeNames, SEXP start, SEXP target,
-                                    SEXP mode, SEXP maxCost) {
+                                    SEXP mode, SEXP maxCost, SEXP maxOverlap,
+                                    SEXP maxStretch, SEXP effort) {
   resetQueryState();
   if (TYPEOF(graph) != EXTPTRSXP || R_ExternalPtrTag(graph) != graphTag())
     Rf_errorcall(R_NilValue, "'graph' is not a graph made by kpaths_graph()");
@@ -112,9 +113,17 @@ extern "C" SEXP kpaths_iterator_new(SEXP graph, SEXP nodeNames, SEXP start, SEXP
       to > numNodes)
     Rf_errorcall(R_NilValue, "'start' and 'target' must be node positions");
   const int kind = argInteger(mode, "mode");
-  if (kind != PairCursor::kWalks && kind != PairCursor::kSimple)
-    Rf_errorcall(R_NilValue, "'mode' must be 0 (walks) or 1 (simple paths)");
+  if (kind != PairCursor::kWalks && kind != PairCursor::kSimple && kind != PairCursor::kOverlap)
+    Rf_errorcall(R_NilValue, "'mode' must be 0 (walks), 1 (simple paths) or 2 (alternatives)");
   const double bound = argNumber(maxCost, "maxCost");
+  const double theta = argNumber(maxOverlap, "maxOverlap");
+  if (kind == PairCursor::kOverlap && !(theta >= 0 && theta <= 1))
+    Rf_errorcall(R_NilValue, "'max_overlap' must be a single number from 0 to 1");
+  const double stretch = argNumber(maxStretch, "maxStretch");
+  if (!(stretch >= 1)) Rf_errorcall(R_NilValue, "'max_stretch' must be a single number of at least 1");
+  const double labels = argNumber(effort, "effort");
+  if (!(labels >= 0)) Rf_errorcall(R_NilValue, "'effort' must not be negative");
+  const long long effortBound = labels >= 9e18 ? 0 : static_cast<long long>(labels);
 
   // The pointer exists, empty, before the search, as for graphs.
   SEXP ptr = PROTECT(R_MakeExternalPtr(nullptr, iteratorTag(), graph));
@@ -125,7 +134,8 @@ extern "C" SEXP kpaths_iterator_new(SEXP graph, SEXP nodeNames, SEXP start, SEXP
     interruptHook = checkUserInterrupt;
     std::unique_ptr<PathIterator> it(new PathIterator{hold, from - 1, nullptr});
     it->cursor.reset(
-        new PairCursor(*g, from - 1, to - 1, static_cast<PairCursor::Mode>(kind), bound));
+        new PairCursor(*g, from - 1, to - 1, static_cast<PairCursor::Mode>(kind), bound, theta,
+                       stretch, effortBound));
     try {
       // The tree now, so that a negative cycle is an error of the call
       // that makes the iterator.
@@ -172,6 +182,8 @@ extern "C" SEXP kpaths_iterator_next(SEXP ptr, SEXP nodeNames, SEXP n, SEXP maxA
     store->starts.push_back(it->start);
     cursor.take(wanted, store->pairs[0]);
     const long long taken = static_cast<long long>(store->pairs[0].cost.size());
+    const std::vector<double> overlaps = store->pairs[0].overlap;
+    const bool overlapMode = cursor.mode() == PairCursor::kOverlap;
     store->settle(graph.arcs());
     SEXP result = unwindProtect([&] {
       SEXP r = pathViewsResult(store, nodeNames);
@@ -180,6 +192,15 @@ extern "C" SEXP kpaths_iterator_next(SEXP ptr, SEXP nodeNames, SEXP n, SEXP maxA
         const long long at = before + rank[i];
         rank[i] = at <= 2147483647LL ? static_cast<int>(at) : NA_INTEGER;
       }
+      if (!overlapMode) return r;
+      // As a query of max_overlap gives them: each path's overlap, whether
+      // the effort bound ended the search, and its labels so far.
+      my_protect(r);
+      SEXP v = Rf_allocVector(REALSXP, static_cast<R_xlen_t>(overlaps.size()));
+      Rf_setAttrib(r, Rf_install("overlap"), v);
+      std::copy(overlaps.begin(), overlaps.end(), REAL(v));
+      Rf_setAttrib(r, Rf_install("stopped"), Rf_ScalarLogical(cursor.stopped()));
+      Rf_setAttrib(r, Rf_install("labels"), Rf_ScalarReal(static_cast<double>(cursor.labels())));
       return r;
     });
     // The paths are given only once their result exists: an interrupt while
@@ -192,12 +213,15 @@ extern "C" SEXP kpaths_iterator_next(SEXP ptr, SEXP nodeNames, SEXP n, SEXP maxA
 
 extern "C" SEXP kpaths_iterator_state(SEXP ptr) {
   checkIteratorPointer(ptr);
-  SEXP out = PROTECT(Rf_allocVector(REALSXP, 3));
+  SEXP out = PROTECT(Rf_allocVector(REALSXP, 5));
   const State state = stateOf(ptr);
   const PathIterator* it = static_cast<const PathIterator*>(R_ExternalPtrAddr(ptr));
   REAL(out)[0] = state;
   REAL(out)[1] = it ? static_cast<double>(it->cursor->given()) : NA_REAL;
   REAL(out)[2] = it && state == kAlive ? (it->cursor->exhausted() ? 1 : 0) : NA_REAL;
+  // Whether the effort bound ended it, and the labels its search made.
+  REAL(out)[3] = it ? (it->cursor->stopped() ? 1 : 0) : NA_REAL;
+  REAL(out)[4] = it ? static_cast<double>(it->cursor->labels()) : NA_REAL;
   UNPROTECT(1);
   return out;
 }

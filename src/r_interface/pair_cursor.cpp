@@ -3,30 +3,44 @@
 #include <algorithm>
 #include <cfloat>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "graph/interrupt.h"
 
 #include "r_interface/query_internal.h"
 
-PairCursor::PairCursor(QueryGraph& graph, int start, int target, Mode mode, double maxCost)
+PairCursor::PairCursor(QueryGraph& graph, int start, int target, Mode mode, double maxCost,
+                       double maxOverlap, double maxStretch, long long effort)
     : graph_(graph),
       start_(start),
       target_(target),
       mode_(mode),
       // Paths of infinite cost are never given, as in pairPaths.
-      bound_(maxCost < DBL_MAX ? maxCost : DBL_MAX) {}
+      bound_(maxCost < DBL_MAX ? maxCost : DBL_MAX),
+      theta_(mode == kOverlap ? maxOverlap : 1),
+      stretch_(maxStretch),
+      effort_(effort) {
+  if (mode_ == kOverlap && graph_.negative_)
+    throw std::invalid_argument("'max_overlap' needs weights that are not negative: "
+                                "the graph has a negative weight");
+}
 
 PairCursor::~PairCursor() = default;
 
 void PairCursor::prepare(const char* const* names) {
-  if (walks_ || simple_) return;
+  if (walks_ || simple_ || overlap_) return;
   QueryGraph& g = graph_;
-  if (mode_ == kSimple) g.prepareSimple();
+  // Alternatives of theta 1 are the simple paths.
+  const bool simpleMode = mode_ == kSimple || (mode_ == kOverlap && theta_ >= 1);
+  const bool overlapSearch = mode_ == kOverlap && theta_ < 1;
+  if (mode_ != kWalks) g.prepareSimple();
   // As in answer(): where the walks of the pair are simple paths, the walk
   // engine gives them, in its order.
-  simpleSearch_ = mode_ == kSimple && !g.walksAreSimple(start_, target_);
+  simpleSearch_ = simpleMode && !g.walksAreSimple(start_, target_);
   // With negative weights a tree holds only the nodes its start reaches, so
   // it is the cursor's own.
   if (!entry_) entry_ = g.negative_ ? std::make_shared<QueryGraph::Entry>() : g.entryFor(target_);
@@ -60,7 +74,19 @@ void PairCursor::prepare(const char* const* names) {
       e.size.store(e.bytes());
     }
   }
-  if (simpleSearch_) {
+  // The stretch bound is one more cost bound, once the cheapest is known;
+  // the overlap search applies its own.
+  if (!overlapSearch && std::isfinite(stretch_))
+    bound_ = std::min(bound_, stretchBound(stretch_, e.tree.dist[start_]));
+  if (overlapSearch) {
+    OverlapLimits limits;
+    limits.theta = theta_;
+    limits.maxCost = bound_ < DBL_MAX ? bound_ : INFINITY;
+    limits.maxStretch = stretch_;
+    limits.effort = effort_;
+    overlap_.reset(
+        new LimitedOverlapSearch(*g.simple_, e.tree.dist.data(), start_, target_, limits));
+  } else if (simpleSearch_) {
     {
       auto lock = lockEntry();
       if (e.simpleTree.empty()) mapTree(e.tree, g.mainToSimple_, e.simpleTree);
@@ -82,7 +108,17 @@ void PairCursor::prepare(const char* const* names) {
 // by the travel-order sum, ends the search.
 bool PairCursor::findOne() {
   double engineCost = 0;
-  if (simple_) {
+  if (overlap_) {
+    double overlap = 0;
+    if (!overlap_->next(arcs_, engineCost, overlap)) {
+      stopped_ = overlap_->exhausted();
+      return false;
+    }
+    const double cost = pathCost(*graph_.simple_, arcs_);
+    for (int& b : arcs_) b = graph_.simpleToMain_[b];
+    held_.append(arcs_.data(), arcs_.size(), cost);
+    held_.overlap.push_back(overlap);
+  } else if (simple_) {
     if (!simple_->next(arcs_, engineCost) || !(engineCost <= bound_)) return false;
     const double cost = pathCost(*graph_.simple_, arcs_);
     if (!(cost <= bound_)) return false;
@@ -93,6 +129,23 @@ bool PairCursor::findOne() {
     const double cost = pathCost(graph_.g_, arcs_);
     if (!(cost <= bound_)) return false;
     held_.append(arcs_.data(), arcs_.size(), cost);
+  }
+  if (mode_ == kOverlap && !overlap_) {
+    // theta 1: the largest share with a path before it, as pathOverlaps.
+    const ArcGraph& g = graph_.g_;
+    double ratio = 0;
+    for (std::size_t j = 0; j < costOf_.size(); ++j) {
+      if (!(costOf_[j] > 0)) continue;
+      double shared = 0;
+      for (int a : arcs_)
+        if (rowsOf_[j].count(std::abs(g.position[a]))) shared += g.weight[a];
+      ratio = std::max(ratio, shared / costOf_[j]);
+    }
+    std::unordered_set<int> rows;
+    for (int a : arcs_) rows.insert(std::abs(g.position[a]));
+    rowsOf_.push_back(std::move(rows));
+    costOf_.push_back(held_.cost.back());
+    held_.overlap.push_back(ratio);
   }
   heldEngine_.push_back(engineCost);
   heldArcs_ += static_cast<long long>(arcs_.size());
@@ -123,6 +176,8 @@ void PairCursor::take(long long n, PairPaths& out) const {
   out.arcs.reserve(out.arcs.size() + arcCount);
   for (std::size_t i = 0; i < count; ++i)
     out.append(held_.arcs.data() + held_.start(i), held_.ends[i] - held_.start(i), held_.cost[i]);
+  if (mode_ == kOverlap)
+    out.overlap.insert(out.overlap.end(), held_.overlap.begin(), held_.overlap.begin() + count);
   // Walks only: simple paths come in the order of their search.
   if (walks_)
     sortTiesBySum(out, first,
@@ -143,6 +198,8 @@ void PairCursor::drop(long long n) {
     held_.ends.erase(held_.ends.begin(), held_.ends.begin() + count);
     for (std::size_t& end : held_.ends) end -= arcCount;
     held_.cost.erase(held_.cost.begin(), held_.cost.begin() + count);
+    if (!held_.overlap.empty())
+      held_.overlap.erase(held_.overlap.begin(), held_.overlap.begin() + count);
     heldEngine_.erase(heldEngine_.begin(), heldEngine_.begin() + count);
   }
   heldArcs_ -= static_cast<long long>(arcCount);

@@ -3,9 +3,12 @@
 #ifndef KPATHS_R_INTERFACE_PAIR_CURSOR_H
 #define KPATHS_R_INTERFACE_PAIR_CURSOR_H
 
+#include <limits>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
+#include "engine/limited_overlap.h"
 #include "engine/simple_paths.h"
 #include "r_interface/query.h"
 
@@ -24,11 +27,16 @@
 class PairCursor {
  public:
   // How the paths are searched; a new kind of path is a new mode.
-  enum Mode { kWalks, kSimple };
+  // kOverlap: the alternatives of maxOverlap (in [0, 1]), each with its
+  // overlap ratio, as QueryOptions::maxOverlap gives them.
+  enum Mode { kWalks, kSimple, kOverlap };
 
-  // start and target are 0-based; paths costlier than maxCost are never
-  // given.
-  PairCursor(QueryGraph& graph, int start, int target, Mode mode, double maxCost);
+  // start and target are 0-based; paths costlier than maxCost, or than
+  // maxStretch times the pair's cheapest, are never given. effort bounds
+  // the labels of an overlap search (0: none), as QueryOptions::effort.
+  PairCursor(QueryGraph& graph, int start, int target, Mode mode, double maxCost,
+             double maxOverlap = 1, double maxStretch = std::numeric_limits<double>::infinity(),
+             long long effort = 0);
   ~PairCursor();
 
   // Builds the tree the search needs, if not done yet. Cycle errors name
@@ -51,6 +59,9 @@ class PairCursor {
   // No path is left to find or to give.
   bool exhausted() const { return exhausted_ && held_.cost.empty(); }
   Mode mode() const { return mode_; }
+  // The effort bound ended the overlap search before its last path.
+  bool stopped() const { return stopped_; }
+  long long labels() const { return overlap_ ? overlap_->labels() : 0; }
 
  private:
   bool findOne();
@@ -59,11 +70,24 @@ class PairCursor {
   int start_, target_;
   Mode mode_;
   double bound_;
+  double theta_, stretch_;
+  long long effort_;
   std::shared_ptr<QueryGraph::Entry> entry_;
   bool simpleSearch_ = false;  // simple paths that are not the walks
   std::unique_ptr<SidetrackHeaps> heaps_;  // on entry_'s tree, the cursor's own
   std::unique_ptr<WalkSearch> walks_;
   std::unique_ptr<SimplePathEnumerator> simple_;
+  // theta < 1. When the interrupt hook throws, no path is lost or chosen
+  // twice: a path is chosen only once proven, and the search of the path in
+  // progress starts again on the next call. The labels of the searches it
+  // had finished for that path count again against the effort bound, so
+  // after an interrupt the bound may run out sooner than in one query.
+  std::unique_ptr<LimitedOverlapSearch> overlap_;
+  // theta 1: the input rows and cost of every path found, for the overlap
+  // ratio of the next, as the query computes it.
+  std::vector<std::unordered_set<int>> rowsOf_;
+  std::vector<double> costOf_;
+  bool stopped_ = false;
   std::vector<int> arcs_;
   // Found and not given yet (an interrupt or a size error came first), with
   // the engine's cost of each walk, which orders ties by their sums.

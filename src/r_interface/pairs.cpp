@@ -246,7 +246,7 @@ static void pathOverlaps(const ArcGraph& g, PairPaths& p) {
 // The bound of max_stretch on the paths of a pair whose cheapest costs
 // cheapest: stretch times it, or, below zero, as far above it as its size
 // times stretch - 1.
-static double stretchBound(double stretch, double cheapest) {
+double stretchBound(double stretch, double cheapest) {
   if (!std::isfinite(stretch) || !std::isfinite(cheapest)) return INFINITY;
   return cheapest >= 0 ? stretch * cheapest : cheapest - (stretch - 1) * cheapest;
 }

@@ -58,6 +58,9 @@ class GraphUse {
 
 // The tree's arcs as indices of the simple arcs (mainToSimple), -1 for none.
 void mapTree(const PathTree& tree, const std::vector<int>& mainToSimple, std::vector<int>& out);
+// The bound of max_stretch on the paths of a pair whose cheapest costs
+// cheapest (+Inf when either is not finite).
+double stretchBound(double stretch, double cheapest);
 
 // Within each run of equal engine costs (engine[i] is the engine's cost of
 // path first + i), puts the walks in the order of their sums, where

@@ -4,7 +4,9 @@
 // polls; and on a cache entry that the cache drops meanwhile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -198,3 +200,103 @@ TEST(PairCursor, ResultSizeKeepsThePathsFound) {
 }
 
 }  // namespace
+
+namespace {
+
+PairPaths overlapQuery(QueryGraph& g, int start, int target, long long k, double theta,
+                       long long effort) {
+  QueryOptions options;
+  options.k = k;
+  options.maxOverlap = theta;
+  options.effort = effort;
+  std::vector<PairPaths> out;
+  std::atomic<long long> done(0);
+  g.answer({start}, {target}, options, 1, nullptr, out, done, [] {});
+  return out[0];
+}
+
+// Throws at hook calls slowly further apart, so that every search, however
+// long, is in the end let through.
+int nextThrow = 0;
+void everFurtherApart() {
+  if (++hookCalls == nextThrow) {
+    ++interrupts;
+    nextThrow += 1 + interrupts / 8;
+    throw Interrupted();
+  }
+}
+
+}  // namespace
+
+TEST(PairCursor, AlternativesInChunksAreOneQuery) {
+  const Case cases[] = {{1, 8, 20, 1, false}, {2, 12, 40, 1, false}, {3, 10, 25, 0, false},
+                        {5, 6, 30, 0, false}, {6, 20, 60, 1, false}};
+  const long long total = 300;
+  int several = 0;
+  for (const Case& c : cases) {
+    const Arcs arcs = randomArcs(c.seed, c.n, c.m, false);
+    for (double theta : {0.0, 0.5, 1.0})
+      for (long long chunk : {1LL, 7LL, 1000LL}) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed << " theta " << theta << " chunk "
+                                        << chunk);
+        QueryGraph g = graphOf(arcs, c.directed);
+        const PairPaths whole = overlapQuery(g, 0, c.n - 1, total, theta, 0);
+        QueryGraph h = graphOf(arcs, c.directed);
+        PairCursor cursor(h, 0, c.n - 1, PairCursor::kOverlap, 1e300, theta);
+        PairPaths chunks;
+        for (long long given = 0; given < total;) {
+          const std::size_t before = chunks.cost.size();
+          cursor.next(std::min(chunk, total - given), 1e300, nullptr, chunks);
+          const long long got = static_cast<long long>(chunks.cost.size() - before);
+          if (got == 0) break;
+          given += got;
+        }
+        expectSame(chunks, whole);
+        EXPECT_EQ(chunks.overlap, whole.overlap);
+        EXPECT_FALSE(cursor.stopped());
+        if (whole.cost.size() >= 3) ++several;
+      }
+  }
+  EXPECT_GT(several, 20);
+}
+
+TEST(PairCursor, AlternativesStopWhereTheEffortEndsOneQuery) {
+  const Arcs arcs = gridArcs(10, 3);
+  QueryGraph g = graphOf(arcs, 0);
+  const PairPaths whole = overlapQuery(g, 0, 99, 50, 0.5, 2000);
+  ASSERT_TRUE(whole.stopped);
+  QueryGraph h = graphOf(arcs, 0);
+  PairCursor cursor(h, 0, 99, PairCursor::kOverlap, 1e300, 0.5,
+                    std::numeric_limits<double>::infinity(), 2000);
+  PairPaths chunks;
+  while (!cursor.exhausted()) cursor.next(3, 1e300, nullptr, chunks);
+  expectSame(chunks, whole);
+  EXPECT_EQ(chunks.overlap, whole.overlap);
+  EXPECT_TRUE(cursor.stopped());
+  EXPECT_EQ(cursor.labels(), whole.labels);
+}
+
+TEST(PairCursor, InterruptsOfAnAlternativeLoseAndRepeatNothing) {
+  const Arcs arcs = gridArcs(16, 5);
+  const long long total = 12;
+  QueryGraph g = graphOf(arcs, 0);
+  const PairPaths whole = overlapQuery(g, 0, 255, total, 0.5, 0);
+  ASSERT_EQ(static_cast<long long>(whole.cost.size()), total);
+  QueryGraph h = graphOf(arcs, 0);
+  PairCursor cursor(h, 0, 255, PairCursor::kOverlap, 1e300, 0.5);
+  PairPaths chunks;
+  interrupts = 0;
+  hookCalls = 0;
+  nextThrow = 1;
+  setInterruptHook(everFurtherApart);
+  for (int calls = 0; cursor.given() < total && calls < 100000; ++calls) {
+    try {
+      cursor.next(std::min<long long>(5, total - cursor.given()), 1e300, nullptr, chunks);
+    } catch (const Interrupted&) {
+    }
+  }
+  setInterruptHook(nullptr);
+  EXPECT_GT(interrupts, 10);
+  expectSame(chunks, whole);
+  EXPECT_EQ(chunks.overlap, whole.overlap);
+}

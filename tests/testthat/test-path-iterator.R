@@ -204,3 +204,125 @@ test_that("iterators are safe when the collector runs at every allocation", {
   gctorture(FALSE)
   expect_identical(joined(list(a, b)), whole)
 })
+
+# Alternatives with limited overlap: plain() and their overlaps.
+with_overlap <- function(r) c(plain(r), list(overlap = unclass(r)$overlap))
+
+test_that("alternatives in chunks are one call of k_best_paths() with max_overlap", {
+  cases <- expand.grid(seed = 1:3, theta = c(0, 0.5, 1), directed = c(TRUE, FALSE),
+                       chunk = c(1, 7, 1000))
+  several <- 0
+  for (i in seq_len(nrow(cases))) {
+    cs <- cases[i, ]
+    total <- if (cs$theta < 1) 1e4 else if (cs$chunk == 1000) 2500 else 300
+    net <- random_net(cs$seed, 9 + cs$seed, 25 + 5 * cs$seed)
+    whole <- suppressWarnings(with_overlap(k_best_paths(
+      net, 1, 5, k = total, max_overlap = cs$theta, directed = cs$directed)))
+    it <- suppressWarnings(path_iterator(net, 1, 5, max_overlap = cs$theta,
+                                         directed = cs$directed))
+    parts <- list()
+    given <- 0
+    repeat {
+      chunk <- next_paths(it, min(cs$chunk, total - given))
+      parts[[length(parts) + 1]] <- with_overlap(chunk)
+      given <- given + length(chunk)
+      if (length(chunk) == 0 || given >= total) break
+    }
+    expect_identical(joined(parts), whole, info = paste(names(cs), cs, collapse = " "))
+    several <- several + (length(whole$cost) >= 3)
+  }
+  expect_gt(several, 30)
+})
+
+test_that("max_stretch bounds the paths of an iterator in every mode, as one call", {
+  net <- random_net(4, 12, 40)
+  for (args in list(list(), list(simple = TRUE), list(max_overlap = 0.5))) {
+    whole <- with_overlap(do.call(k_best_paths, c(list(net, 1, 5, k = 500, max_stretch = 1.5),
+                                                  args)))
+    it <- do.call(path_iterator, c(list(net, 1, 5, max_stretch = 1.5), args))
+    expect_identical(with_overlap(next_paths(it, 500)), whole)
+    expect_true(all(whole$cost <= 1.5 * whole$cost[1]))
+  }
+})
+
+test_that("an exhausted effort ends the iterator as it ends one call, with its warning", {
+  old <- options(kpaths.max_labels = 2000)
+  on.exit(options(old))
+  net <- grid_net(10)
+  expect_warning(whole <- k_best_paths(net, 1, 100, k = 50, directed = FALSE, max_overlap = 0.5),
+                 class = "kpaths_search_stopped")
+  proven <- length(whole)
+  expect_gt(proven, 1)
+  expect_lt(proven, 50)
+  it <- path_iterator(net, 1, 100, directed = FALSE, max_overlap = 0.5)
+  first <- expect_silent(next_paths(it, proven - 1))
+  expect_output(print(it), "not exhausted")
+  expect_warning(rest <- next_paths(it, 10), paste0("after ", proven, " proven paths"),
+                 class = "kpaths_search_stopped")
+  expect_identical(with_overlap(first), with_overlap(whole[seq_len(proven - 1)]))
+  expect_identical(c(first$cost, rest$cost), whole$cost)
+  expect_identical(c(first$overlap, rest$overlap), whole$overlap)
+  expect_identical(rest$rank, as.integer(proven))
+  expect_silent(empty <- next_paths(it, 10))
+  expect_length(empty, 0)
+  expect_output(print(it), "alternatives \\(max_overlap 0.5\\)")
+  expect_output(print(it), paste(proven, "paths given; stopped early at the effort bound"))
+})
+
+test_that("an interrupt in the middle of an alternative's search loses and repeats nothing", {
+  old <- options(kpaths.max_labels = Inf)
+  on.exit(options(old))
+  net <- grid_net(16)
+  total <- 12
+  whole <- with_overlap(k_best_paths(net, 1, 256, k = total, directed = FALSE,
+                                     max_overlap = 0.5))
+  it <- path_iterator(net, 1, 256, directed = FALSE, max_overlap = 0.5)
+  parts <- list()
+  given <- 0
+  interrupts <- 0
+  limit <- 0.005
+  while (given < total) {
+    chunk <- tryCatch({
+      setTimeLimit(elapsed = limit, transient = TRUE)
+      next_paths(it, min(total - given, 5))
+    }, error = function(e) {
+      setTimeLimit()
+      expect_match(conditionMessage(e), "time limit")
+      NULL
+    }, finally = setTimeLimit())
+    if (is.null(chunk)) {
+      interrupts <- interrupts + 1
+      limit <- limit * 1.2
+      next
+    }
+    expect_identical(chunk$rank[1], as.integer(given + 1))
+    given <- given + length(chunk)
+    parts[[length(parts) + 1]] <- with_overlap(chunk)
+    if (length(chunk) == 0) break
+  }
+  expect_identical(joined(parts), whole)
+  if (interrupts == 0) skip("no alternative's search was interrupted on this machine")
+})
+
+test_that("bad max_overlap or max_stretch gives the errors of k_best_paths()", {
+  roads <- data.frame(from = c("a", "b", "a"), to = c("b", "c", "c"), weight = c(1, 2, 4))
+  bad <- list(list(max_overlap = -0.1), list(max_overlap = 1.5), list(max_overlap = NA),
+              list(max_overlap = c(0.2, 0.3)), list(max_overlap = "0.5"),
+              list(max_overlap = 0.5, simple = FALSE), list(max_stretch = 0.5),
+              list(max_stretch = NA), list(max_stretch = c(1, 2)))
+  for (args in bad) {
+    one <- tryCatch(do.call(k_best_paths, c(list(roads, "a", "c", k = 2), args)),
+                    error = identity)
+    expect_s3_class(one, "kpaths_bad_argument")
+    expect_error(do.call(path_iterator, c(list(roads, "a", "c"), args)),
+                 conditionMessage(one), fixed = TRUE, class = "kpaths_bad_argument")
+  }
+  negative <- transform(roads, weight = c(1, -2, 4))
+  expect_error(path_iterator(negative, "a", "c", max_overlap = 0.5), "not negative",
+               class = "kpaths_bad_weight")
+  expect_error(k_best_paths(negative, "a", "c", max_overlap = 0.5), class = "kpaths_bad_weight")
+  withr <- options(kpaths.max_labels = 0)
+  on.exit(options(withr))
+  expect_error(path_iterator(roads, "a", "c", max_overlap = 0.5), "kpaths.max_labels",
+               class = "kpaths_bad_argument")
+})

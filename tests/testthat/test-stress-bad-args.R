@@ -33,7 +33,7 @@ sound <- function(call, check, label) list(call = call, check = check, label = l
 arities <- c(bozghale = 9L, kpaths_state_graph = 4L,
              kpaths_digit_strings = 3L, kpaths_graph_new = 6L, kpaths_graph_query = 14L,
              kpaths_graph_release = 1L, kpaths_graph_alive = 1L, kpaths_number_ids = 3L,
-             kpaths_name_index = 1L, kpaths_name_find = 3L, kpaths_iterator_new = 6L,
+             kpaths_name_index = 1L, kpaths_name_find = 3L, kpaths_iterator_new = 9L,
              kpaths_iterator_next = 4L, kpaths_iterator_state = 1L, kpaths_graph_matches = 6L)
 has <- function(routine) is.loaded(routine, PACKAGE = "kpaths")
 present <- names(arities)[vapply(names(arities), has, NA)]
@@ -198,7 +198,7 @@ names_rows <- when("kpaths_name_find", list(
 
 # Iterators: made on a graph, advanced with every argument wrong in turn;
 # read back, or on a graph released under them; pointers that are not ones.
-make_iterator <- quote(it <- .Call("kpaths_iterator_new", p, c("a", "b", "c"), 1L, 3L, 0L, Inf,
+make_iterator <- quote(it <- .Call("kpaths_iterator_new", p, c("a", "b", "c"), 1L, 3L, 0L, Inf, 1, Inf, 0,
                                    PACKAGE = "kpaths"))
 on_iterator <- function(...) on_graph(make_iterator, ...)
 iterator_next_with <- function(position, value) {
@@ -207,17 +207,23 @@ iterator_next_with <- function(position, value) {
   on_iterator(native("kpaths_iterator_next", args))
 }
 it_rows <- when("kpaths_iterator_new", list(
-  bad(on_graph(native("kpaths_iterator_new", list(1, c("a", "b", "c"), 1L, 3L, 0L, Inf))),
+  bad(on_graph(native("kpaths_iterator_new", list(1, c("a", "b", "c"), 1L, 3L, 0L, Inf, 1, Inf, 0))),
       "graph"),
-  bad(on_graph(native("kpaths_iterator_new", list(quote(p), "a", 1L, 3L, 0L, Inf))), "nodeNames"),
-  bad(on_graph(native("kpaths_iterator_new", list(quote(p), c("a", "b", "c"), 0L, 3L, 0L, Inf))),
+  bad(on_graph(native("kpaths_iterator_new", list(quote(p), "a", 1L, 3L, 0L, Inf, 1, Inf, 0))), "nodeNames"),
+  bad(on_graph(native("kpaths_iterator_new", list(quote(p), c("a", "b", "c"), 0L, 3L, 0L, Inf, 1, Inf, 0))),
       "node positions"),
-  bad(on_graph(native("kpaths_iterator_new", list(quote(p), c("a", "b", "c"), 1L, NA, 0L, Inf))),
+  bad(on_graph(native("kpaths_iterator_new", list(quote(p), c("a", "b", "c"), 1L, NA, 0L, Inf, 1, Inf, 0))),
       "NA"),
-  bad(on_graph(native("kpaths_iterator_new", list(quote(p), c("a", "b", "c"), 1L, 3L, 7L, Inf))),
+  bad(on_graph(native("kpaths_iterator_new", list(quote(p), c("a", "b", "c"), 1L, 3L, 7L, Inf, 1, Inf, 0))),
       "'mode'"),
-  bad(on_graph(native("kpaths_iterator_new", list(quote(p), c("a", "b", "c"), 1L, 3L, 0L, NULL))),
+  bad(on_graph(native("kpaths_iterator_new", list(quote(p), c("a", "b", "c"), 1L, 3L, 0L, NULL, 1, Inf, 0))),
       "maxCost"),
+  bad(on_graph(native("kpaths_iterator_new", list(quote(p), c("a", "b", "c"), 1L, 3L, 2L, Inf, 1.5,
+                                                  Inf, 0))), "'max_overlap'"),
+  bad(on_graph(native("kpaths_iterator_new", list(quote(p), c("a", "b", "c"), 1L, 3L, 0L, Inf, 1,
+                                                  0.5, 0))), "'max_stretch'"),
+  bad(on_graph(native("kpaths_iterator_new", list(quote(p), c("a", "b", "c"), 1L, 3L, 2L, Inf, 0.5,
+                                                  Inf, NA))), "'effort'"),
   bad(iterator_next_with(1, quote(p)), "not an iterator"),
   bad(iterator_next_with(1, dll_handle), "not an iterator"),
   bad(iterator_next_with(2, NULL), "nodeNames"),
