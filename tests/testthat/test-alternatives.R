@@ -75,8 +75,8 @@ test_that("alternatives match the greedy choice over every simple path", {
     theta <- sample(c(0, 0.3, 0.5, 0.8), 1)
     edges <- data.frame(from = from, to = to, weight = w)
     want <- greedy_alternatives(n, from, to, w, directed, 1, n, theta, 6)
-    got <- k_best_paths(edges, 1, n, k = 6, max_overlap = theta, directed = directed,
-                        nodes = seq_len(n))
+    got <- quietly(k_best_paths(edges, 1, n, k = 6, max_overlap = theta, directed = directed,
+                                nodes = seq_len(n)))
     info <- paste("round", round)
     expect_identical(length(got), length(want), info = info)
     expect_identical(got$cost, vapply(want, `[[`, 0, "cost"), info = info)
@@ -100,7 +100,8 @@ test_that("the limits of max_overlap as a table", {
     list(theta = 0.5, to = 1, costs = 0),              # from == to
     list(theta = 0.5, to = 6, costs = numeric(0)))     # unreachable
   for (case in cases) {
-    res <- k_best_paths(ladder, 1, case$to, k = 10, max_overlap = case$theta, nodes = 1:6)
+    res <- quietly(k_best_paths(ladder, 1, case$to, k = 10, max_overlap = case$theta,
+                                nodes = 1:6))
     expect_identical(res$cost, case$costs, info = paste(case$theta, case$to))
     expect_length(res$overlap, length(case$costs))
   }

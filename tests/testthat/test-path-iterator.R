@@ -52,9 +52,9 @@ test_that("the chunks together are one call of k_best_paths() with k their total
     cs <- cases[i, ]
     total <- if (cs$chunk == 1000) 2500 else 300
     net <- random_net(cs$seed, 9 + cs$seed, 25 + 5 * cs$seed)
-    whole <- plain(k_best_paths(net, 1, 5, k = total, simple = cs$simple,
-                                directed = cs$directed))
-    it <- path_iterator(net, 1, 5, simple = cs$simple, directed = cs$directed)
+    whole <- plain(quietly(k_best_paths(net, 1, 5, k = total, simple = cs$simple,
+                                        directed = cs$directed)))
+    it <- quietly(path_iterator(net, 1, 5, simple = cs$simple, directed = cs$directed))
     got <- chunked(it, cs$chunk, total)
     expect_identical(got, whole, info = paste(names(cs), cs, collapse = " "))
     long <- long + (length(whole$cost) >= 100)
