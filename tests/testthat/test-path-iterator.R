@@ -2,6 +2,20 @@
 # iterators read back or without their graph, and the collector at every
 # allocation.
 
+# The value of expr under an elapsed-time limit, or NULL when the limit
+# stopped it. The limit can also fall just after expr has returned, before
+# it is lifted: the value is kept then, as the chunk was given.
+limited <- function(limit, expr) {
+  value <- NULL
+  tryCatch({
+    setTimeLimit(elapsed = limit, transient = TRUE)
+    value <- expr
+    setTimeLimit()
+  }, error = function(e) expect_match(conditionMessage(e), "time limit"))
+  setTimeLimit()
+  value
+}
+
 # Every field of a result, as plain R values.
 plain <- function(r) {
   u <- unclass(r)
@@ -146,14 +160,7 @@ test_that("an interrupt in the middle of a chunk loses and repeats no path", {
     given <- 0
     limit <- 0.002
     while (given < total) {
-      chunk <- tryCatch({
-        setTimeLimit(elapsed = limit, transient = TRUE)
-        next_paths(it, min(total - given, 20000))
-      }, error = function(e) {
-        setTimeLimit()
-        expect_match(conditionMessage(e), "time limit")
-        NULL
-      }, finally = setTimeLimit())
+      chunk <- limited(limit, next_paths(it, min(total - given, 20000)))
       if (is.null(chunk)) {
         interrupts[1 + simple] <- interrupts[1 + simple] + 1
         limit <- limit * 1.2  # a slower machine still gets through
@@ -282,14 +289,7 @@ test_that("an interrupt in the middle of an alternative's search loses and repea
   interrupts <- 0
   limit <- 0.005
   while (given < total) {
-    chunk <- tryCatch({
-      setTimeLimit(elapsed = limit, transient = TRUE)
-      next_paths(it, min(total - given, 5))
-    }, error = function(e) {
-      setTimeLimit()
-      expect_match(conditionMessage(e), "time limit")
-      NULL
-    }, finally = setTimeLimit())
+    chunk <- limited(limit, next_paths(it, min(total - given, 5)))
     if (is.null(chunk)) {
       interrupts <- interrupts + 1
       limit <- limit * 1.2
