@@ -85,19 +85,6 @@ std::vector<int> zeroBased(SEXP x) {
   return v;
 }
 
-// The message of e with the names of the nodes it marks; rethrows e when
-// it marks none (its type then still tells what failed).
-std::string namedMessage(const std::exception& e, SEXP nodeNames) {
-  const std::vector<int> nodes = markedNodes(e.what());
-  if (nodes.empty()) throw;
-  std::vector<const char*> names(nodes.size());
-  unwindProtect([&] {
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-      names[i] = Rf_translateCharUTF8(STRING_ELT(nodeNames, nodes[i]));
-    return R_NilValue;
-  });
-  return replaceMarks(e.what(), names);
-}
 
 // The R function that shows progress, called as progress(done, total).
 void callProgress(SEXP progress, long long done, long long total) {
@@ -112,6 +99,20 @@ void callProgress(SEXP progress, long long done, long long total) {
 }
 
 }  // namespace
+
+// The message of e with the names of the nodes it marks; rethrows e when
+// it marks none (its type then still tells what failed).
+std::string namedMessage(const std::exception& e, SEXP nodeNames) {
+  const std::vector<int> nodes = markedNodes(e.what());
+  if (nodes.empty()) throw;
+  std::vector<const char*> names(nodes.size());
+  unwindProtect([&] {
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      names[i] = Rf_translateCharUTF8(STRING_ELT(nodeNames, nodes[i]));
+    return R_NilValue;
+  });
+  return replaceMarks(e.what(), names);
+}
 
 extern "C" SEXP kpaths_graph_new(SEXP nodeNames, SEXP from, SEXP to, SEXP weights,
                                  SEXP directed, SEXP cacheMb) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <string>
 #include <type_traits>
 
 #define R_NO_REMAP
@@ -94,5 +95,10 @@ SEXP guardedCall(Body&& body, const char* context = "computing the paths") {
   if (token) R_ContinueUnwind(token);
   Rf_errorcall(R_NilValue, "%s", message);
 }
+
+// The message of e with the names of the nodes it marks, read from
+// nodeNames; rethrows e when it marks none (its type then still tells what
+// failed). Call it inside a catch block.
+std::string namedMessage(const std::exception& e, SEXP nodeNames);
 
 #endif

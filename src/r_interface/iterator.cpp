@@ -81,18 +81,6 @@ double argNumber(SEXP x, const char* name) {
   return v;
 }
 
-// The message of e with the names of the nodes it marks, as for queries.
-std::string namedMessage(const std::exception& e, SEXP nodeNames) {
-  const std::vector<int> nodes = markedNodes(e.what());
-  if (nodes.empty()) throw;
-  std::vector<const char*> names(nodes.size());
-  unwindProtect([&] {
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-      names[i] = Rf_translateCharUTF8(STRING_ELT(nodeNames, nodes[i]));
-    return R_NilValue;
-  });
-  return replaceMarks(e.what(), names);
-}
 
 }  // namespace
 
