@@ -8,7 +8,6 @@ BENCH_LIB := $(CURDIR)/bench/.lib
 FUZZ_BUILD := $(CURDIR)/.fuzz-build
 FUZZ_SECONDS ?= 60
 SAN_LIB := $(CURDIR)/.lib-san
-SAN_BUILD := $(CURDIR)/.cmake-build-san
 TSAN_LIB := $(CURDIR)/.lib-tsan
 # Only our library is instrumented; R runs with gcc's sanitizer runtime preloaded.
 SAN_ENV = LD_PRELOAD=$$(gcc -print-file-name=libasan.so) \
@@ -18,6 +17,9 @@ SAN_ENV = LD_PRELOAD=$$(gcc -print-file-name=libasan.so) \
 VALGRIND = valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
   --suppressions=$(CURDIR)/tools/valgrind-r.supp --quiet
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# R processes for the test files at a time (tools/run-r-tests.R); more than
+# eight gain nothing, as the longest file then decides.
+TEST_JOBS ?= $(shell n=$(JOBS); [ $$n -gt 8 ] && n=8; echo $$n)
 # The shared road networks, beside the repository or beside its worktree
 # folder; the tests and the vignette use them when they are there.
 KPATHS_ROAD_DATA ?= $(firstword $(wildcard $(CURDIR)/../shared/data/road $(CURDIR)/../../shared/data/road))
@@ -51,7 +53,7 @@ test-cpp: install
 
 test-r: install
 	@bash tools/setup.sh test
-	R_LIBS=$(LIB) $(RSCRIPT) tools/run-r-tests.R
+	KPATHS_TEST_JOBS=$(TEST_JOBS) R_LIBS=$(LIB) $(RSCRIPT) tools/run-r-tests.R
 
 test: test-cpp test-r
 
@@ -116,19 +118,16 @@ fuzz-build:
 fuzz: fuzz-build
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash tools/fuzz.sh $(FUZZ_BUILD)
 
-# The C++ and R tests against the package built with ASan and UBSan, in its
-# own library .lib-san/. It shares src/*.o with the plain build, hence --preclean.
+# The R tests and every error path of the entry points against the package
+# built with ASan and UBSan, in its own library .lib-san/. The C++ tests run
+# under both sanitizers in test-cpp already. It shares src/*.o with the plain
+# build, hence --preclean.
 sanitize: setup
 	@mkdir -p $(SAN_LIB)
 	R_MAKEVARS_USER=$(CURDIR)/tools/sanitize.Makevars MAKEFLAGS=-j$(JOBS) \
 	  $(R) CMD INSTALL --preclean --no-test-load --no-multiarch -l $(SAN_LIB) .
 	@find src -name '*.o' -delete; rm -f src/*.so
-	cmake -S tests/cpp -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKPATHS_SANITIZE=ON \
-	  -DKPATHS_INSTALLED_LIB=$(SAN_LIB)/kpaths/libs/kpaths.so
-	cmake --build $(SAN_BUILD) -j$(JOBS)
-	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
-	  ctest --output-on-failure -j$(JOBS)
-	$(SAN_ENV) R_LIBS=$(SAN_LIB) $(RSCRIPT) tools/run-r-tests.R
+	$(SAN_ENV) KPATHS_TEST_JOBS=$(TEST_JOBS) R_LIBS=$(SAN_LIB) $(RSCRIPT) tools/run-r-tests.R
 	$(SAN_ENV) R_LIBS=$(SAN_LIB) $(RSCRIPT) tools/error-paths.R
 
 # The threaded R tests and the overlapping queries against a ThreadSanitizer
@@ -156,5 +155,5 @@ docs:
 	$(RSCRIPT) -e 'roxygen2::roxygenise(load_code = "source")'
 
 clean:
-	rm -rf $(LIB) $(CMAKE_BUILD) .check $(FUZZ_BUILD) $(SAN_LIB) $(SAN_BUILD) $(TSAN_LIB)
+	rm -rf $(LIB) $(CMAKE_BUILD) .check $(FUZZ_BUILD) $(SAN_LIB) $(TSAN_LIB)
 	find src -name '*.o' -delete; rm -f src/*.so
