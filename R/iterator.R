@@ -159,7 +159,7 @@ next_paths <- function(it, n = 1) {
   if (!is.numeric(n) || length(n) != 1 || is.na(n) || n < 0 || !is.finite(n) || n != round(n))
     fail("'n' must be a whole number of at least 0")
   iterator_usable(it, fail, call)
-  was_stopped <- iterator_state(it, call)[4] == 1
+  before <- iterator_state(it, call)
   found <- call_native(call, "kpaths_iterator_next", it$ptr, it$graph$nodes, as.double(n),
                        max_result_arcs(fail))
   overlap <- attr(found, "overlap")
@@ -169,18 +169,21 @@ next_paths <- function(it, n = 1) {
   attr(found, "stopped") <- NULL
   attr(found, "labels") <- NULL
   res <- add_graph_views(paths_result(found, it$graph, it$from, it$to), it$graph)
-  if (is.null(overlap)) return(res)
-  res$overlap <- overlap
   # The call in which the effort ran out says so, as k_best_paths() does.
-  if (stopped && !was_stopped) {
-    state <- iterator_state(it, call)
-    table <- data.frame(pair = 1L, origin = it$graph$nodes[it$from],
-                        destination = it$graph$nodes[it$to],
-                        proven = state[2],
-                        labels = labels, stringsAsFactors = FALSE)
-    attr(res, "stopped") <- table
-    warn_stopped(table, call)
+  newly_stopped <- !is.null(overlap) && stopped && before[4] != 1
+  if (!is.null(overlap)) {
+    res$overlap <- overlap
+    if (newly_stopped)
+      attr(res, "stopped") <- data.frame(pair = 1L, origin = it$graph$nodes[it$from],
+                                         destination = it$graph$nodes[it$to],
+                                         proven = before[2] + length(overlap),
+                                         labels = labels, stringsAsFactors = FALSE)
   }
+  # Only now, with the whole result made, are its paths given: an interrupt
+  # before this line leaves them to the next call.
+  res <- call_native(call, "kpaths_iterator_drop", it$ptr, before[2], as.double(length(res)),
+                     res)
+  if (newly_stopped) warn_stopped(attr(res, "stopped"), call)
   res
 }
 

@@ -268,7 +268,14 @@ itn <- with_args("kpaths_iterator_new", list(graph = graph, nodeNames = c("s", "
 it <- itn()
 itx <- with_args("kpaths_iterator_next", list(it = it, nodeNames = c("s", "a", "t"), n = 1,
                                               maxArcs = 1e8))
-stopifnot(identical(itx()$cost, 2), identical(itx(n = 5)$rank, 2L))
+# A chunk counts as given once its result is made and passed back.
+first <- itx()
+stopifnot(identical(first$cost, 2), identical(itx()$rank, 1L))
+itd <- with_args("kpaths_iterator_drop", list(it = it, given = 0, n = 1, result = first))
+stopifnot(identical(itd(), first), identical(itx(n = 5)$rank, 2L))
+fails(itd(it = graph), "'it' is not an iterator made by path_iterator")
+fails(itd(given = "0"), "'given' must be a single number")
+fails(itd(n = 0.5), "'n' must be a whole number of at least 0")
 fails(itn(graph = 1), "'graph' is not a graph made by kpaths_graph")
 fails(itn(nodeNames = c("s", "a")), "'nodeNames' must hold one name per node")
 fails(itn(start = 4L), "'start' and 'target' must be node positions")

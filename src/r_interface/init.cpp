@@ -20,6 +20,7 @@ const R_CallMethodDef callMethods[] = {
     {"kpaths_iterator_new", reinterpret_cast<DL_FUNC>(&kpaths_iterator_new), 9},
     {"kpaths_iterator_next", reinterpret_cast<DL_FUNC>(&kpaths_iterator_next), 4},
     {"kpaths_iterator_state", reinterpret_cast<DL_FUNC>(&kpaths_iterator_state), 1},
+    {"kpaths_iterator_drop", reinterpret_cast<DL_FUNC>(&kpaths_iterator_drop), 4},
     {"kpaths_number_ids", reinterpret_cast<DL_FUNC>(&kpaths_number_ids), 3},
     {"kpaths_name_index", reinterpret_cast<DL_FUNC>(&kpaths_name_index), 1},
     {"kpaths_name_find", reinterpret_cast<DL_FUNC>(&kpaths_name_find), 3},

@@ -169,7 +169,6 @@ extern "C" SEXP kpaths_iterator_next(SEXP ptr, SEXP nodeNames, SEXP n, SEXP maxA
     store->pairs.resize(1);
     store->starts.push_back(it->start);
     cursor.take(wanted, store->pairs[0]);
-    const long long taken = static_cast<long long>(store->pairs[0].cost.size());
     const std::vector<double> overlaps = store->pairs[0].overlap;
     const bool overlapMode = cursor.mode() == PairCursor::kOverlap;
     store->settle(graph.arcs());
@@ -191,12 +190,29 @@ extern "C" SEXP kpaths_iterator_next(SEXP ptr, SEXP nodeNames, SEXP n, SEXP maxA
       Rf_setAttrib(r, Rf_install("labels"), Rf_ScalarReal(static_cast<double>(cursor.labels())));
       return r;
     });
-    // The paths are given only once their result exists: an interrupt while
-    // it was made leaves them for the next call.
-    cursor.drop(taken);
+    // The paths stay held: they are given only once R has made the whole
+    // result (kpaths_iterator_drop), so that an interrupt before that leaves
+    // them for the next call.
     unprotect_all();
     return result;
   });
+}
+
+// Gives the first n held paths, which the result passed along holds, and
+// returns that result, as the last step of next_paths(): from here on nothing
+// can stop the call before its value reaches the caller. given is the count
+// of paths given when the chunk was taken; when a call run in between (R
+// code of an event handler, say) gave them already, they are not dropped
+// twice.
+extern "C" SEXP kpaths_iterator_drop(SEXP ptr, SEXP given, SEXP n, SEXP result) {
+  PathIterator* it = argIterator(ptr);
+  const double before = argNumber(given, "given");
+  const double count = argNumber(n, "n");
+  if (!(count >= 0) || count != std::floor(count))
+    Rf_errorcall(R_NilValue, "'n' must be a whole number of at least 0");
+  if (static_cast<double>(it->cursor->given()) == before)
+    it->cursor->drop(static_cast<long long>(count));
+  return result;
 }
 
 extern "C" SEXP kpaths_iterator_state(SEXP ptr) {

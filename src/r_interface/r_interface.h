@@ -60,6 +60,7 @@ SEXP kpaths_iterator_next(SEXP it, SEXP nodeNames, SEXP n, SEXP maxArcs);
 // and read back), 2 its graph is gone; the paths given so far; whether no
 // path is left (NA unless usable).
 SEXP kpaths_iterator_state(SEXP it);
+SEXP kpaths_iterator_drop(SEXP it, SEXP given, SEXP n, SEXP result);
 
 // The ends of arcs given as whole numbers (integer or double vectors, and
 // optional further node ids) numbered by first appearance over nodes, then

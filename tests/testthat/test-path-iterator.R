@@ -176,6 +176,27 @@ test_that("an interrupt in the middle of a chunk loses and repeats no path", {
                                        paste(names(interrupts), interrupts, collapse = ", ")))
 })
 
+test_that("an error while R makes a chunk's result leaves its paths to the next call", {
+  # Ctrl-C can strike once the native search has returned, while R builds
+  # the result; the paths of that chunk must not be lost.
+  net <- grid_net(6)
+  whole <- key(k_best_paths(net, 1, 36, k = 9, directed = FALSE))
+  it <- path_iterator(net, 1, 36, directed = FALSE)
+  first <- key(next_paths(it, 3))
+  strike <- new.env()
+  strike$armed <- TRUE
+  trace("add_graph_views", where = asNamespace("kpaths"), print = FALSE,
+        tracer = bquote(if (get("armed", envir = .(strike))) {
+          assign("armed", FALSE, envir = .(strike))
+          stop("interrupted while the result was made")
+        }))
+  on.exit(untrace("add_graph_views", where = asNamespace("kpaths")), add = TRUE)
+  expect_error(next_paths(it, 3), "interrupted while the result was made")
+  expect_false(strike$armed)
+  rest <- list(key(next_paths(it, 3)), key(next_paths(it, 3)))
+  expect_identical(joined(c(list(first), rest)), whole)
+})
+
 test_that("an iterator read back, or whose graph is gone, gives a classed error", {
   net <- grid_net(5)
   g <- kpaths_graph(net, directed = FALSE)

@@ -34,7 +34,8 @@ arities <- c(bozghale = 9L, kpaths_state_graph = 4L,
              kpaths_digit_strings = 3L, kpaths_graph_new = 6L, kpaths_graph_query = 14L,
              kpaths_graph_release = 1L, kpaths_graph_alive = 1L, kpaths_number_ids = 3L,
              kpaths_name_index = 1L, kpaths_name_find = 3L, kpaths_iterator_new = 9L,
-             kpaths_iterator_next = 4L, kpaths_iterator_state = 1L, kpaths_graph_matches = 6L)
+             kpaths_iterator_next = 4L, kpaths_iterator_state = 1L, kpaths_iterator_drop = 4L,
+             kpaths_graph_matches = 6L)
 has <- function(routine) is.loaded(routine, PACKAGE = "kpaths")
 present <- names(arities)[vapply(names(arities), has, NA)]
 when <- function(routine, rows) if (has(routine)) rows else list()
@@ -238,6 +239,9 @@ it_rows <- when("kpaths_iterator_new", list(
                   native("kpaths_iterator_next", list(quote(it), c("a", "b", "c"), 2, 1e8))),
       "graph of this iterator is gone"),
   bad(native("kpaths_iterator_state", list(1)), "not an iterator"),
+  bad(native("kpaths_iterator_drop", list(1, 0, 1, NULL)), "not an iterator"),
+  bad(on_iterator(native("kpaths_iterator_drop", list(quote(it), NA, 1, NULL))), "'given'"),
+  bad(on_iterator(native("kpaths_iterator_drop", list(quote(it), 0, -1, NULL))), "'n'"),
   either(on_iterator(quote(.Call("kpaths_graph_release", p, PACKAGE = "kpaths")),
                      native("kpaths_iterator_state", list(quote(it)))))))
 

@@ -29,6 +29,7 @@ queries <- list(
     ptr <- .Call("kpaths_graph_new", g$nodes, g$from, g$to, g$weight, 0L, 64, PACKAGE = "kpaths")
     it <- .Call("kpaths_iterator_new", ptr, g$nodes, 1L, 16L, 0L, Inf, 1, Inf, 0, PACKAGE = "kpaths")
     first <- .Call("kpaths_iterator_next", it, g$nodes, 7, 1e8, PACKAGE = "kpaths")
+    first <- .Call("kpaths_iterator_drop", it, 0, 7, first, PACKAGE = "kpaths")
     list(first, .Call("kpaths_iterator_next", it, g$nodes, 43, 1e8, PACKAGE = "kpaths"),
          .Call("kpaths_iterator_state", it, PACKAGE = "kpaths"))
   })
