@@ -23,32 +23,48 @@ overlap_options <- function(max_overlap, max_stretch, simple, simple_missing, fa
        effort = if (is.finite(effort)) floor(as.double(effort)) else 0)
 }
 
-# Moves what the native query attached into the result: the overlap of
-# each path as a field, and the pairs whose search ran out of effort, with
-# a warning that names them.
-overlap_result <- function(res, call) {
-  overlap <- attr(res, "overlap")
-  stopped <- attr(res, "stopped")
-  labels <- attr(res, "labels")
-  attr(res, "overlap") <- NULL
-  attr(res, "stopped") <- NULL
-  attr(res, "labels") <- NULL
-  res$overlap <- overlap
+# Overlaps are shares of a path's cost, which negative weights would make
+# meaningless.
+check_overlap_weights <- function(max_overlap, g, fail) {
+  if (!is.null(max_overlap) && any(g$weight < 0))
+    fail("'max_overlap' needs weights that are not negative; weight ", min(g$weight),
+         " is", .class = "kpaths_bad_weight")
+}
+
+# The native query attaches to the paths of alternatives the overlap of
+# each path, whether each pair's search stopped at the effort bound and the
+# labels it made; this takes them off the paths:
+# list(found, overlap, stopped, labels).
+take_overlap <- function(found) {
+  taken <- list(overlap = attr(found, "overlap"), stopped = attr(found, "stopped"),
+                labels = attr(found, "labels"))
+  for (name in names(taken)) attr(found, name) <- NULL
+  c(list(found = found), taken)
+}
+
+# The pairs of a result whose search stopped at the effort bound, as the
+# table that overlap_result() takes.
+stopped_pairs <- function(res, stopped, labels) {
   pairs <- which(stopped)
-  if (length(pairs)) {
-    pair_of <- if (is.null(res$pair)) rep(1L, length(res$cost)) else res$pair
-    proven <- tabulate(pair_of, nbins = length(stopped))[pairs]
-    table <- data.frame(pair = pairs, origin = attr(res, "from")[pairs],
-                        destination = attr(res, "to")[pairs], proven = proven,
-                        labels = labels[pairs], stringsAsFactors = FALSE)
-    attr(res, "stopped") <- table
-    warn_stopped(table, call)
-  }
+  pair_of <- if (is.null(res$pair)) rep(1L, length(res$cost)) else res$pair
+  proven <- tabulate(pair_of, nbins = length(stopped))[pairs]
+  data.frame(pair = pairs, origin = attr(res, "from")[pairs],
+             destination = attr(res, "to")[pairs], proven = proven,
+             labels = labels[pairs], stringsAsFactors = FALSE)
+}
+
+# A result of alternatives: the overlap of each path as a field, and the
+# pairs whose search ran out of effort (a table of pair, origin,
+# destination, proven and labels; NULL or no rows for none) in its
+# attribute "stopped", which warn_stopped() then names.
+overlap_result <- function(res, overlap, stopped) {
+  res$overlap <- overlap
+  if (NROW(stopped)) attr(res, "stopped") <- stopped
   res
 }
 
 # The warning of pairs whose search ran out of effort: a table with pair,
-# origin, destination and proven, as overlap_result() makes it.
+# origin, destination and proven, as overlap_result() takes it.
 warn_stopped <- function(table, call) {
   pairs <- table$pair
   proven <- table$proven

@@ -51,11 +51,11 @@ kpaths_graph <- function(graph, ..., weight = "weight", weights = NULL, directed
                          nodes = NULL, mode = c("out", "in", "all")) {
   call <- sys.call()
   fail <- failing_in(call)
-  if (...length() > 0) fail("unknown arguments: ", paste(names(list(...)), collapse = ", "))
-  if (!is.logical(directed) || length(directed) != 1 || is.na(directed))
-    fail("'directed' must be TRUE or FALSE")
-  new_graph(read_graph(graph, weight, missing(weight), weights, directed, missing(directed), nodes,
-                       mode, missing(mode), fail), call)
+  check_no_dots(fail, ...)
+  input <- graph_input(graph, weight, weights, directed, nodes, mode,
+                       given = c(weight = !missing(weight), directed = !missing(directed),
+                                 mode = !missing(mode)), fail, call, takes_object = FALSE)
+  new_graph(read_graph(input), call)
 }
 
 # The graph object of an arc table, with its native graph made at once. It
@@ -97,7 +97,7 @@ native_graph <- function(g, call) {
 build_native <- function(g, call) {
   budget <- getOption("kpaths.cache_mb", 256)
   if (!is.numeric(budget) || length(budget) != 1 || is.na(budget) || budget < 0)
-    stop(simpleError("option 'kpaths.cache_mb' must be a number of megabytes", call))
+    failing_in(call)("option 'kpaths.cache_mb' must be a number of megabytes")
   call_native(call, "kpaths_graph_new", g$nodes, g$from, g$to, g$weight,
               as.integer(g$directed), as.double(budget))
 }

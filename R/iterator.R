@@ -98,40 +98,24 @@ path_iterator <- function(graph, from, to, ..., weight = "weight", weights = NUL
                           mode = c("out", "in", "all"), max_overlap = NULL, max_stretch = Inf) {
   call <- sys.call()
   fail <- failing_in(call)
-  if (...length() > 0) {
-    given <- names(list(...))
-    given <- if (is.null(given)) rep("", ...length()) else given
-    given[given == ""] <- "(unnamed)"
-    fail("unknown arguments: ", paste(given, collapse = ", "))
-  }
-  if (!is.numeric(max_cost) || length(max_cost) != 1 || is.na(max_cost))
-    fail("'max_cost' must be a single number")
-  if (!is.logical(simple) || length(simple) != 1 || is.na(simple))
-    fail("'simple' must be TRUE or FALSE")
+  check_no_dots(fail, ...)
+  check_max_cost(max_cost, fail)
+  check_flag(simple, "simple", fail)
   alt <- overlap_options(max_overlap, max_stretch, simple, missing(simple), fail)
-  if (!is.logical(directed) || length(directed) != 1 || is.na(directed))
-    fail("'directed' must be TRUE or FALSE")
+  input <- graph_input(graph, weight, weights, directed, nodes, mode,
+                       given = c(weight = !missing(weight), directed = !missing(directed),
+                                 mode = !missing(mode)), fail, call)
   if (length(from) != 1) fail("'from' must be a single node: an iterator follows one pair")
   if (length(to) != 1) fail("'to' must be a single node: an iterator follows one pair")
 
-  if (inherits(graph, "kpaths_graph")) {
-    given <- c(weight = !missing(weight), weights = !is.null(weights),
-               directed = !missing(directed), nodes = !is.null(nodes), mode = !missing(mode))
-    if (any(given))
-      fail("'", names(given)[given][1], "' is set when the graph is made: give it to kpaths_graph()")
-    g <- graph
-  } else {
-    # The iterator's own graph object, which it keeps for its searches.
-    g <- new_graph(read_graph(graph, weight, missing(weight), weights, directed, missing(directed),
-                              nodes, mode, missing(mode), fail), call)
-  }
-  if (!is.null(max_overlap) && any(g$weight < 0))
-    fail("'max_overlap' needs weights that are not negative; weight ", min(g$weight),
-         " is", .class = "kpaths_bad_weight")
+  # Made of the input, the graph object is the iterator's own, which it
+  # keeps for its searches.
+  g <- input_graph(input)
+  check_overlap_weights(max_overlap, g, fail)
   # A changed copy of a graph object gets a native graph of its own, which
   # the iterator keeps alive.
   native <- native_graph(g, call)
-  ends <- pair_ends(from, to, g, fail, indexed = inherits(graph, "kpaths_graph") && native$shared)
+  ends <- pair_ends(from, to, g, fail, indexed = input$object && native$shared)
   kind <- iterator_kind(simple, max_overlap)
   ptr <- call_native(call, "kpaths_iterator_new", native$ptr, g$nodes, ends$from,
                      ends$to, kind$code, as.double(max_cost), max(alt$overlap, 0),
@@ -162,22 +146,16 @@ next_paths <- function(it, n = 1) {
   before <- iterator_state(it, call)
   found <- call_native(call, "kpaths_iterator_next", it$ptr, it$graph$nodes, as.double(n),
                        max_result_arcs(fail))
-  overlap <- attr(found, "overlap")
-  stopped <- isTRUE(attr(found, "stopped"))
-  labels <- attr(found, "labels")
-  attr(found, "overlap") <- NULL
-  attr(found, "stopped") <- NULL
-  attr(found, "labels") <- NULL
-  res <- add_graph_views(paths_result(found, it$graph, it$from, it$to), it$graph)
+  found <- take_overlap(found)
+  res <- add_graph_views(paths_result(found$found, it$graph, it$from, it$to), it$graph)
   # The call in which the effort ran out says so, as k_best_paths() does.
-  newly_stopped <- !is.null(overlap) && stopped && before[4] != 1
-  if (!is.null(overlap)) {
-    res$overlap <- overlap
-    if (newly_stopped)
-      attr(res, "stopped") <- data.frame(pair = 1L, origin = it$graph$nodes[it$from],
-                                         destination = it$graph$nodes[it$to],
-                                         proven = before[2] + length(overlap),
-                                         labels = labels, stringsAsFactors = FALSE)
+  newly_stopped <- !is.null(found$overlap) && isTRUE(found$stopped) && before[4] != 1
+  if (!is.null(found$overlap)) {
+    stopped <- if (newly_stopped)
+      data.frame(pair = 1L, origin = it$graph$nodes[it$from], destination = it$graph$nodes[it$to],
+                 proven = before[2] + length(found$overlap), labels = found$labels,
+                 stringsAsFactors = FALSE)
+    res <- overlap_result(res, found$overlap, stopped)
   }
   # Only now, with the whole result made, are its paths given: an interrupt
   # before this line leaves them to the next call.

@@ -87,6 +87,20 @@ test_that("a graph object gives what its input gives, survives gc() and saving",
   expect_error(k_best_paths(g, 1, 7, weight = "w"), "give it to kpaths_graph")
 })
 
+test_that("a bad cache budget or a stray argument of kpaths_graph() is a classed error", {
+  d <- random_arcs(5)
+  old <- options(kpaths.cache_mb = "lots")
+  err <- tryCatch(kpaths_graph(d), error = identity)
+  options(old)
+  expect_s3_class(err, "kpaths_bad_argument")
+  expect_s3_class(err, "kpaths_error")
+  expect_match(conditionMessage(err), "option 'kpaths.cache_mb' must be a number of megabytes")
+  expect_identical(conditionCall(err), quote(kpaths_graph(d)))
+  # an argument given by position is named as such, not left blank
+  expect_error(kpaths_graph(d, 3), "unknown arguments: \\(unnamed\\)$",
+               class = "kpaths_bad_argument")
+})
+
 test_that("unknown nodes among many are named with their position", {
   d <- random_arcs(5)
   expect_error(k_best_paths(d, c(1, 2, 99), 3), "'from' \\(\"99\", position 3\\) is not a node")
