@@ -146,16 +146,16 @@ next_paths <- function(it, n = 1) {
   before <- iterator_state(it, call)
   found <- call_native(call, "kpaths_iterator_next", it$ptr, it$graph$nodes, as.double(n),
                        max_result_arcs(fail))
-  found <- take_overlap(found)
-  res <- add_graph_views(paths_result(found$found, it$graph, it$from, it$to), it$graph)
+  parts <- take_overlap(found)
+  res <- add_graph_views(paths_result(parts$found, it$graph, it$from, it$to), it$graph)
   # The call in which the effort ran out says so, as k_best_paths() does.
-  newly_stopped <- !is.null(found$overlap) && isTRUE(found$stopped) && before[4] != 1
-  if (!is.null(found$overlap)) {
+  newly_stopped <- !is.null(parts$overlap) && isTRUE(parts$stopped) && before[4] != 1
+  if (!is.null(parts$overlap)) {
     stopped <- if (newly_stopped)
       data.frame(pair = 1L, origin = it$graph$nodes[it$from], destination = it$graph$nodes[it$to],
-                 proven = before[2] + length(found$overlap), labels = found$labels,
+                 proven = before[2] + length(parts$overlap), labels = parts$labels,
                  stringsAsFactors = FALSE)
-    res <- overlap_result(res, found$overlap, stopped)
+    res <- overlap_result(res, parts$overlap, stopped)
   }
   # Only now, with the whole result made, are its paths given: an interrupt
   # before this line leaves them to the next call.

@@ -269,11 +269,11 @@ k_best_paths <- function(graph, from, to, k = 1, ..., weight = "weight", weights
                        simple && is.null(max_overlap), threads,
                        if (progress && interactive()) progress_bar(),
                        alt$overlap, alt$stretch, alt$effort)
-  found <- take_overlap(found)
-  res <- add_graph_views(paths_result(found$found, g, ends$from, ends$to), g)
+  parts <- take_overlap(found)
+  res <- add_graph_views(paths_result(parts$found, g, ends$from, ends$to), g)
   if (!is.null(max_overlap)) {
-    stopped <- stopped_pairs(res, found$stopped, found$labels)
-    res <- overlap_result(res, found$overlap, stopped)
+    stopped <- stopped_pairs(res, parts$stopped, parts$labels)
+    res <- overlap_result(res, parts$overlap, stopped)
     if (nrow(stopped)) warn_stopped(stopped, call)
   }
   warn_unreached(res, max_cost)

@@ -17,6 +17,7 @@ graph_input <- function(graph, weight, weights, directed, nodes, mode, given, fa
              directed = given[["directed"]], nodes = !is.null(nodes), mode = given[["mode"]])
     if (any(set))
       fail("'", names(set)[set][1], "' is set when the graph is made: give it to kpaths_graph()")
+    mode <- NULL
   } else {
     mode <- check_mode(mode, !given[["mode"]], fail)
   }
