@@ -54,7 +54,7 @@ kpaths_graph <- function(graph, ..., weight = "weight", weights = NULL, directed
   check_no_dots(fail, ...)
   input <- graph_input(graph, weight, weights, directed, nodes, mode,
                        given = c(weight = !missing(weight), directed = !missing(directed),
-                                 mode = !missing(mode)), fail, call, takes_object = FALSE)
+                                 mode = !missing(mode)), call, takes_object = FALSE)
   new_graph(read_graph(input), call)
 }
 

@@ -104,7 +104,7 @@ path_iterator <- function(graph, from, to, ..., weight = "weight", weights = NUL
   alt <- overlap_options(max_overlap, max_stretch, simple, missing(simple), fail)
   input <- graph_input(graph, weight, weights, directed, nodes, mode,
                        given = c(weight = !missing(weight), directed = !missing(directed),
-                                 mode = !missing(mode)), fail, call)
+                                 mode = !missing(mode)), call)
   if (length(from) != 1) fail("'from' must be a single node: an iterator follows one pair")
   if (length(to) != 1) fail("'to' must be a single node: an iterator follows one pair")
 

@@ -249,7 +249,7 @@ k_best_paths <- function(graph, from, to, k = 1, ..., weight = "weight", weights
   if (!is.null(max_overlap)) simple <- TRUE
   input <- graph_input(graph, weight, weights, directed, nodes, mode,
                        given = c(weight = !missing(weight), directed = !missing(directed),
-                                 mode = !missing(mode)), fail, call)
+                                 mode = !missing(mode)), call)
   threads <- check_threads(threads, fail)
   check_flag(progress, "progress", fail)
 

@@ -8,8 +8,9 @@
 # taken from an igraph graph, are read otherwise than ones asked for. A graph
 # object (where a query takes one) was read when it was made, so none of
 # them may be given with it.
-graph_input <- function(graph, weight, weights, directed, nodes, mode, given, fail, call,
+graph_input <- function(graph, weight, weights, directed, nodes, mode, given, call,
                         takes_object = TRUE) {
+  fail <- failing_in(call)
   check_flag(directed, "directed", fail)
   object <- takes_object && inherits(graph, "kpaths_graph")
   if (object) {
