@@ -31,16 +31,21 @@ next_paths(it, n = 1)
 \itemize{
 \item a data frame of arcs. The ends of each arc are its columns \code{from} and
 \code{to} when it has both, else its columns \code{from_id} and \code{to_id}, else its
-first two columns; they may be of any type and are used as names
-through \code{as.character()}. The weights come from the column named by
-\code{weight} (or from \code{weights}).
+first two columns (with a message that names them). They may be of any
+type and are used as names: numbers as they are written, \code{100000} and
+not \code{"1e+05"}, so that \code{100000}, \code{1e5} and \code{"100000"} name one node.
+The weights come from the column named by \code{weight} (or from
+\code{weights}).
+\item an sf data frame of arcs, read as a data frame; its LINESTRINGs give
+the lines of \code{sf::st_as_sf()} of the result (\link{st_as_sf.kpaths});
 \item a character vector of \code{"a~b"} labels, one per arc, with the numeric
 \code{weights} of the same length;
 \item an igraph graph (when the igraph package is installed; tidygraph and
 sfnetworks graphs are igraph graphs too): its vertex names (or \verb{1..n}
 when it has none), its edge attribute named by \code{weight} (every edge
-weighs 1 when it has no \code{weight} attribute and \code{weight} was not given)
-and its own directedness;
+weighs 1 when it has no \code{weight} attribute and \code{weight} was not given,
+as in igraph, with a message that names the attributes it has) and its
+own directedness;
 \item a graph made once by \code{\link[=kpaths_graph]{kpaths_graph()}}, for many queries.
 }}
 
@@ -59,8 +64,12 @@ column or attribute. \code{weights = NA} gives every arc the weight 1, as in
 igraph.}
 
 \item{directed}{Whether arcs go only from their first node to their second.
-With \code{FALSE}, every arc can also be used the other way. Taken from the
-graph itself for igraph graphs.}
+With \code{FALSE}, every arc can also be used the other way: each row is one
+two-way edge. A link list that gives each two-way street as two rows,
+one per direction (as road data do), is a directed graph: with \code{FALSE}
+each such street would be two parallel edges and most paths would come
+twice, once through each copy, and a warning says how many links are
+given both ways. Taken from the graph itself for igraph graphs.}
 
 \item{nodes}{Optional further node names, for nodes without arcs (not for
 igraph graphs).}
