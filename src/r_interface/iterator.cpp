@@ -211,7 +211,7 @@ extern "C" SEXP kpaths_iterator_drop(SEXP ptr, SEXP given, SEXP n, SEXP result) 
   const double before = argNumber(given, "given");
   const double count = argNumber(n, "n");
   if (!(count >= 0) || count != std::floor(count))
-    Rf_errorcall(R_NilValue, "'n' must be a whole number of at least 0");
+    failWith(ErrorKind::kBadArgument, "'n' must be a whole number of at least 0");
   if (static_cast<double>(it->cursor->given()) == before)
     it->cursor->drop(static_cast<long long>(count));
   return result;
