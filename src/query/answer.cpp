@@ -214,9 +214,11 @@ void QueryGraph::answerPair(const Plan& plan, int start, int target, Entry* cach
     Entry& e;
     ~Measure() { e.size.store(e.bytes()); }
   } measure{e};
+  // A cache entry has its heaps once its tree is built; a pair's own tree
+  // gets heaps only for walks.
   if (!e.heaps) {
     pairTree(g_, start, target, plan.names, e.tree);
-    e.heaps.reset(new SidetrackHeaps(g_, e.tree));
+    if (cached) e.heaps.reset(new SidetrackHeaps(g_, e.tree));
   }
   // The stretch bound is one more cost bound, once the cheapest is known.
   if (std::isfinite(options.maxStretch) && !plan.overlap) {
@@ -230,6 +232,7 @@ void QueryGraph::answerPair(const Plan& plan, int start, int target, Entry* cach
     if (e.simpleTree.empty()) mapTree(e.tree, mainToSimple_, e.simpleTree);
     simplePairPaths(e.tree, e.simpleTree, start, pairOptions, used, out);
   } else {
+    if (!e.heaps) e.heaps.reset(new SidetrackHeaps(g_, e.tree));
     pairPaths(g_, e.tree, *e.heaps, start, walkOptions, plan.names, used, out);
   }
   if (options.maxOverlap >= 1) pathOverlaps(g_, out);
