@@ -27,7 +27,7 @@ ifneq ($(KPATHS_ROAD_DATA),)
 export KPATHS_ROAD_DATA
 endif
 
-.PHONY: all setup install test test-cpp test-r check demo bench bench-r bench-iter bench-overlap docs \
+.PHONY: all setup install test test-cpp test-r check-includes check demo bench bench-r bench-iter bench-overlap docs \
   clean fuzz fuzz-build sanitize tsan valgrind
 
 all: install
@@ -55,7 +55,12 @@ test-r: install
 	@bash tools/setup.sh test
 	KPATHS_TEST_JOBS=$(TEST_JOBS) R_LIBS=$(LIB) $(RSCRIPT) tools/run-r-tests.R
 
-test: test-cpp test-r
+# Only src/r_interface/ includes R's headers; each folder of src/ only the
+# folders below it (README.md, Layout).
+check-includes:
+	@bash tools/check-includes.sh
+
+test: check-includes test-cpp test-r
 
 # R CMD check --as-cran on the built tarball, never on the directory; offline,
 # so the checks that ask CRAN or a time server are off. --as-cran looks for

@@ -32,29 +32,19 @@ one_of <- function(x, choices, what, fail) {
   x
 }
 
-# Which kind of error a message of the native code reports. The native code
-# raises plain R errors, so their message is all there is to go by.
-native_error_class <- function(message) {
-  patterns <- c(kpaths_negative_cycle =
-                  "cycle of negative total weight|fall below the range of double",
-                kpaths_infinite_paths = "infinitely many paths",
-                kpaths_bad_weight =
-                  "'(weights|edgeWeights)'|negative weight|told apart in double precision",
-                kpaths_bad_state = "gives the digit|'state'|non-zero digits",
-                kpaths_too_large = paste0("more than the|more nodes or arcs than|",
-                                          "outside the integer range|kpaths.max_result_arcs|",
-                                          "could not start a thread"),
-                kpaths_bad_argument = "^'[A-Za-z_.]+'")
-  hit <- which(vapply(patterns, grepl, NA, x = message))
-  if (length(hit)) names(patterns)[hit[1]] else "kpaths_native_error"
+# Raised by the native code for its errors of a known kind, with the class
+# of that kind; call_native() reports them as coming from the user's call.
+native_error <- function(message, class) {
+  stop(errorCondition(message, class = c(class, "kpaths_error")))
 }
 
-# Runs a native routine; its errors are reported as coming from call, with a
-# class from native_error_class().
+# Runs a native routine; its errors are reported as coming from call, with
+# the class the native code gave them, and any other error (one of R's own
+# inside the routine, say) as "kpaths_native_error".
 call_native <- function(call, ...) {
   tryCatch(.Call(..., PACKAGE = "kpaths"), error = function(e) {
-    message <- conditionMessage(e)
-    stop(kpaths_error(message, native_error_class(message), call))
+    kind <- if (inherits(e, "kpaths_error")) class(e)[1] else "kpaths_native_error"
+    stop(kpaths_error(conditionMessage(e), kind, call))
   })
 }
 

@@ -26,12 +26,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/engine.h"
-#include "graph/graph.h"
-#include "r_interface/query.h"
-
-// The engine's one output routine; the R build sends it to the console.
-void enginePrint(const char* text) { std::fputs(text, stdout); }
+#include "list_graph/engine.h"
+#include "list_graph/graph.h"
+#include "list_graph/kbest.h"
+#include "query/query.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 #include "engine/engine.h"
 #include "engine/limited_overlap.h"
-#include "r_interface/query.h"
+#include "query/query.h"
 
 namespace {
 

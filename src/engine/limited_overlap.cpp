@@ -7,7 +7,7 @@
 #include <queue>
 #include <utility>
 
-#include "graph/interrupt.h"
+#include "engine/interrupt.h"
 
 namespace {
 

@@ -54,7 +54,7 @@
 #include <limits>
 #include <vector>
 
-#include "graph/graph.h"
+#include "engine/arc_graph.h"
 
 struct OverlapLimits {
   double theta = 1;  // share at most theta * cost(q) with each earlier path q

@@ -1,11 +1,13 @@
 #include <cfloat>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
-#include "engine/engine.h"
-#include "graph/interrupt.h"
+#include "engine/heap.h"
+#include "engine/interrupt.h"
+#include "engine/path_tree.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <stdexcept>
 
-#include "graph/interrupt.h"
+#include "engine/interrupt.h"
 
 namespace {
 const double inf = std::numeric_limits<double>::infinity();

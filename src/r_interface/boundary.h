@@ -13,6 +13,8 @@
 #include <string>
 #include <type_traits>
 
+#include "engine/error_kind.h"
+
 #define R_NO_REMAP
 #include <R.h>
 #include <Rinternals.h>
@@ -30,13 +32,25 @@ struct RUnwind {
 // still uses.
 SEXP& unwindToken();
 
-// Sets the protection counter and all engine state to their between-calls
+// Sets the protection counter and the interrupt hook to their between-calls
 // values; called on entry and on every failure.
 void resetQueryState();
 
 // The interrupt hook of the engine: R_CheckUserInterrupt, its jump turned
 // into RUnwind.
 void checkUserInterrupt();
+
+// Raises the R error of kind with message through kpaths:::native_error(),
+// which gives it the class of its kind; an error of no kind is a plain R
+// error. No C++ object with a destructor may be alive in the callers'
+// frames: it is R's jump.
+[[noreturn]] void raiseError(ErrorKind kind, const char* message);
+// raiseError with a message in printf form.
+[[noreturn]] void failWith(ErrorKind kind, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+// The kind of an error about the argument called name: weights are weights
+// and a state is a state, whatever is wrong with them.
+ErrorKind argumentKind(const char* name);
 
 namespace boundary_detail {
 template <class Fn>
@@ -73,6 +87,7 @@ SEXP guardedCall(Body&& body, const char* context = "computing the paths") {
   R_PreserveObject(ownToken);
   unwindToken() = ownToken;
   char message[4096];
+  ErrorKind kind = ErrorKind::kNone;
   SEXP token = nullptr;
   try {
     SEXP result = body();
@@ -85,6 +100,7 @@ SEXP guardedCall(Body&& body, const char* context = "computing the paths") {
     std::snprintf(message, sizeof message, "out of memory while %s", context);
   } catch (const std::exception& e) {
     std::snprintf(message, sizeof message, "%s", e.what());
+    kind = kindOf(e);
   } catch (...) {
     std::snprintf(message, sizeof message, "unexpected failure in native code");
   }
@@ -93,7 +109,7 @@ SEXP guardedCall(Body&& body, const char* context = "computing the paths") {
   R_ReleaseObject(ownToken);
   resetQueryState();
   if (token) R_ContinueUnwind(token);
-  Rf_errorcall(R_NilValue, "%s", message);
+  raiseError(kind, message);
 }
 
 // The message of e with the names of the nodes it marks, read from

@@ -1,18 +1,19 @@
 #include <string>
 #include <vector>
 
-#include "graph/interrupt.h"
+#include "engine/interrupt.h"
 #include "r_interface/args.h"
 #include "r_interface/boundary.h"
 #include "r_interface/protect.h"
-#include "r_interface/query.h"
+#include "list_graph/kbest.h"
+#include "query/query.h"
 #include "r_interface/r_interface.h"
 
 namespace {
 
 void checkCount(SEXP x, const char* name, int count, const char* countName) {
   if (count > XLENGTH(x))
-    Rf_errorcall(R_NilValue, "'%s' (%d) is larger than the length of '%s' (%lld)", countName,
+    failWith(argumentKind(name), "'%s' (%d) is larger than the length of '%s' (%lld)", countName,
                  count, name, static_cast<long long>(XLENGTH(x)));
 }
 
@@ -24,7 +25,8 @@ double resultArcLimit() {
   if (option == R_NilValue) return 1e8;
   if ((TYPEOF(option) != REALSXP && TYPEOF(option) != INTSXP) || XLENGTH(option) != 1 ||
       !(Rf_asReal(option) >= 0))
-    Rf_errorcall(R_NilValue, "option 'kpaths.max_result_arcs' must be a single number of arcs");
+    failWith(ErrorKind::kTooLarge,
+             "option 'kpaths.max_result_arcs' must be a single number of arcs");
   return Rf_asReal(option);
 }
 
@@ -92,13 +94,13 @@ extern "C" SEXP bozghale(SEXP nodeNames, SEXP nodeCount, SEXP edgeLabels, SEXP e
   const int isDirected = argInteger(directed, "directed");
   const int kPaths = argInteger(k, "k", true);
   if (TYPEOF(nodeNames) != STRSXP)
-    Rf_errorcall(R_NilValue, "'nodeNames' must be a character vector");
+    failWith(ErrorKind::kBadArgument, "'nodeNames' must be a character vector");
   if (TYPEOF(edgeLabels) != STRSXP)
-    Rf_errorcall(R_NilValue, "'edgeLabels' must be a character vector");
+    failWith(ErrorKind::kBadArgument, "'edgeLabels' must be a character vector");
   if (TYPEOF(edgeWeights) != REALSXP)
-    Rf_errorcall(R_NilValue, "'edgeWeights' must be a double vector");
+    failWith(ErrorKind::kBadWeight, "'edgeWeights' must be a double vector");
   if (nNodes < 1)
-    Rf_errorcall(R_NilValue, "'nodeCount' must be at least 1: a query needs a node name");
+    failWith(ErrorKind::kBadArgument, "'nodeCount' must be at least 1: a query needs a node name");
   checkCount(nodeNames, "nodeNames", nNodes, "nodeCount");
   checkCount(edgeLabels, "edgeLabels", nEdges, "edgeCount");
   checkCount(edgeWeights, "edgeWeights", nEdges, "edgeCount");

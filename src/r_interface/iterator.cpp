@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "graph/interrupt.h"
+#include "engine/interrupt.h"
 #include "r_interface/args.h"
 #include "r_interface/boundary.h"
-#include "r_interface/pair_cursor.h"
+#include "query/pair_cursor.h"
 #include "r_interface/path_views.h"
 #include "r_interface/protect.h"
-#include "r_interface/query_internal.h"
+#include "query/query_internal.h"
 #include "r_interface/r_interface.h"
 
 namespace {
@@ -54,7 +54,7 @@ State stateOf(SEXP ptr) {
 
 void checkIteratorPointer(SEXP ptr) {
   if (TYPEOF(ptr) != EXTPTRSXP || R_ExternalPtrTag(ptr) != iteratorTag())
-    Rf_errorcall(R_NilValue, "'it' is not an iterator made by path_iterator()");
+    failWith(ErrorKind::kBadArgument, "'it' is not an iterator made by path_iterator()");
 }
 
 // The iterator of a pointer, or an R error that says why it is gone.
@@ -75,9 +75,9 @@ PathIterator* argIterator(SEXP ptr) {
 
 double argNumber(SEXP x, const char* name) {
   if ((TYPEOF(x) != REALSXP && TYPEOF(x) != INTSXP) || XLENGTH(x) != 1)
-    Rf_errorcall(R_NilValue, "'%s' must be a single number", name);
+    failWith(argumentKind(name), "'%s' must be a single number", name);
   const double v = Rf_asReal(x);
-  if (std::isnan(v)) Rf_errorcall(R_NilValue, "'%s' must not be NA", name);
+  if (std::isnan(v)) failWith(argumentKind(name), "'%s' must not be NA", name);
   return v;
 }
 
@@ -89,28 +89,30 @@ extern "C" SEXP kpaths_iterator_new(SEXP graph, SEXP nodeNames, SEXP start, SEXP
                                     SEXP maxStretch, SEXP effort) {
   resetQueryState();
   if (TYPEOF(graph) != EXTPTRSXP || R_ExternalPtrTag(graph) != graphTag())
-    Rf_errorcall(R_NilValue, "'graph' is not a graph made by kpaths_graph()");
+    failWith(ErrorKind::kBadArgument, "'graph' is not a graph made by kpaths_graph()");
   GraphHold* hold = static_cast<GraphHold*>(R_ExternalPtrAddr(graph));
   if (!hold)
     Rf_errorcall(R_NilValue, "the native graph is gone (saved and read back, or released)");
   const int numNodes = hold->graph->arcs().numNodes;
   if (TYPEOF(nodeNames) != STRSXP || XLENGTH(nodeNames) != numNodes)
-    Rf_errorcall(R_NilValue, "'nodeNames' must hold one name per node of the graph");
+    failWith(ErrorKind::kBadArgument, "'nodeNames' must hold one name per node of the graph");
   const int from = argInteger(start, "start"), to = argInteger(target, "target");
   if (from == NA_INTEGER || from < 1 || from > numNodes || to == NA_INTEGER || to < 1 ||
       to > numNodes)
-    Rf_errorcall(R_NilValue, "'start' and 'target' must be node positions");
+    failWith(ErrorKind::kBadArgument, "'start' and 'target' must be node positions");
   const int kind = argInteger(mode, "mode");
   if (kind != PairCursor::kWalks && kind != PairCursor::kSimple && kind != PairCursor::kOverlap)
-    Rf_errorcall(R_NilValue, "'mode' must be 0 (walks), 1 (simple paths) or 2 (alternatives)");
+    failWith(ErrorKind::kBadArgument,
+             "'mode' must be 0 (walks), 1 (simple paths) or 2 (alternatives)");
   const double bound = argNumber(maxCost, "maxCost");
   const double theta = argNumber(maxOverlap, "maxOverlap");
   if (kind == PairCursor::kOverlap && !(theta >= 0 && theta <= 1))
-    Rf_errorcall(R_NilValue, "'max_overlap' must be a single number from 0 to 1");
+    failWith(ErrorKind::kBadArgument, "'max_overlap' must be a single number from 0 to 1");
   const double stretch = argNumber(maxStretch, "maxStretch");
-  if (!(stretch >= 1)) Rf_errorcall(R_NilValue, "'max_stretch' must be a single number of at least 1");
+  if (!(stretch >= 1))
+    failWith(ErrorKind::kBadArgument, "'max_stretch' must be a single number of at least 1");
   const double labels = argNumber(effort, "effort");
-  if (!(labels >= 0)) Rf_errorcall(R_NilValue, "'effort' must not be negative");
+  if (!(labels >= 0)) failWith(ErrorKind::kBadArgument, "'effort' must not be negative");
   const long long effortBound = labels >= 9e18 ? 0 : static_cast<long long>(labels);
 
   // The pointer exists, empty, before the search, as for graphs.
@@ -129,7 +131,7 @@ extern "C" SEXP kpaths_iterator_new(SEXP graph, SEXP nodeNames, SEXP start, SEXP
       // that makes the iterator.
       it->cursor->prepare(nullptr);
     } catch (const std::exception& e) {
-      throw std::invalid_argument(namedMessage(e, nodeNames));
+      throw InvalidArgument(kindOf(e), namedMessage(e, nodeNames));
     }
     interruptHook = nullptr;
     R_SetExternalPtrAddr(ptr, it.release());
@@ -143,14 +145,14 @@ extern "C" SEXP kpaths_iterator_next(SEXP ptr, SEXP nodeNames, SEXP n, SEXP maxA
   resetQueryState();
   PathIterator* it = argIterator(ptr);
   if (TYPEOF(nodeNames) != STRSXP || XLENGTH(nodeNames) != it->graph->graph->arcs().numNodes)
-    Rf_errorcall(R_NilValue, "'nodeNames' must hold one name per node of the graph");
+    failWith(ErrorKind::kBadArgument, "'nodeNames' must hold one name per node of the graph");
   const double count = argNumber(n, "n");
   if (!(count >= 0) || count != std::floor(count))
-    Rf_errorcall(R_NilValue, "'n' must be a whole number of at least 0");
+    failWith(ErrorKind::kBadArgument, "'n' must be a whole number of at least 0");
   // A result holds at most INT_MAX paths; maxArcs bounds it long before.
   const long long wanted = count > 2147483647.0 ? 2147483647LL : static_cast<long long>(count);
   const double limit = argNumber(maxArcs, "maxArcs");
-  if (limit < 0) Rf_errorcall(R_NilValue, "'maxArcs' must not be negative");
+  if (limit < 0) failWith(ErrorKind::kBadArgument, "'maxArcs' must not be negative");
   collectDeadResults();
 
   return guardedCall([&]() -> SEXP {
@@ -162,7 +164,7 @@ extern "C" SEXP kpaths_iterator_next(SEXP ptr, SEXP nodeNames, SEXP n, SEXP maxA
     try {
       cursor.fill(wanted, limit, nullptr);
     } catch (const std::exception& e) {
-      throw std::invalid_argument(namedMessage(e, nodeNames));
+      throw InvalidArgument(kindOf(e), namedMessage(e, nodeNames));
     }
     interruptHook = nullptr;
     std::unique_ptr<PathStore> store(new PathStore());
@@ -209,7 +211,7 @@ extern "C" SEXP kpaths_iterator_drop(SEXP ptr, SEXP given, SEXP n, SEXP result) 
   const double before = argNumber(given, "given");
   const double count = argNumber(n, "n");
   if (!(count >= 0) || count != std::floor(count))
-    Rf_errorcall(R_NilValue, "'n' must be a whole number of at least 0");
+    failWith(ErrorKind::kBadArgument, "'n' must be a whole number of at least 0");
   if (static_cast<double>(it->cursor->given()) == before)
     it->cursor->drop(static_cast<long long>(count));
   return result;

@@ -13,7 +13,7 @@
 #include <R_ext/Rdynload.h>
 
 #include "r_interface/boundary.h"
-#include "r_interface/query.h"
+#include "query/query.h"
 
 // Registers the view classes; called once when the library is loaded.
 void registerPathViews(DllInfo* dll);

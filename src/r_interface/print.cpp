@@ -1,6 +1,6 @@
 #define R_NO_REMAP
 #include <R_ext/Print.h>
 
-#include "engine/engine.h"
+#include "list_graph/engine.h"
 
 void enginePrint(const char* text) { Rprintf("%s", text); }

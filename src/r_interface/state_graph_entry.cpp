@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "graph/graph.h"
+#include "list_graph/graph.h"
 #include "r_interface/args.h"
 #include "r_interface/boundary.h"
 #include "r_interface/protect.h"
-#include "r_interface/query.h"
+#include "query/query.h"
 #include "r_interface/r_interface.h"
 #include "state_graph/state_graph.h"
 #include "state_graph/subset_graph.h"
@@ -33,14 +33,14 @@ const double maxStateText = 1e8;
 int argBase(SEXP base, int maxBase, const char* what) {
   int b = argInteger(base, "base");
   if (b < 2 || b > maxBase)
-    Rf_errorcall(R_NilValue, "'base' (%d) must be from 2 to %d: from base %d up, the digit %d is %s",
+    failWith(ErrorKind::kBadArgument, "'base' (%d) must be from 2 to %d: from base %d up, the digit %d is %s",
                  b, maxBase, maxBase + 1, maxBase, what);
   return b;
 }
 
 const char* argState(SEXP state) {
   if (TYPEOF(state) != STRSXP || XLENGTH(state) != 1 || STRING_ELT(state, 0) == NA_STRING)
-    Rf_errorcall(R_NilValue, "'state' must be a single digit string");
+    failWith(ErrorKind::kBadState, "'state' must be a single digit string");
   return CHAR(STRING_ELT(state, 0));
 }
 
@@ -111,7 +111,7 @@ void checkSizeNames(const std::vector<int>& missing, const std::vector<std::stri
   for (std::size_t j = 0; j < missing.size() && j < 3; ++j)
     list += (j ? ", \"" : "\"") + shownState(sizeNames[missing[j]].c_str()) + "\"";
   if (missing.size() > 3) list += " and " + std::to_string(missing.size() - 3) + " more";
-  throw std::invalid_argument("'sizes' names " + std::to_string(missing.size()) +
+  throw InvalidArgument(ErrorKind::kBadArgument, "'sizes' names " + std::to_string(missing.size()) +
                               (missing.size() == 1 ? " state" : " states") +
                               " that the state graph does not have: " + list);
 }
@@ -125,7 +125,7 @@ void buildStateGraph(const std::string& state, const std::string& shown, int bas
     oxa::NumberGenerator start(static_cast<int>(state.size()), base, state.c_str());
     const int digits = start.nonZeroCount();
     if (digits > maxStateDigits)
-      throw std::invalid_argument("'state' has " + std::to_string(digits) +
+      throw InvalidArgument(ErrorKind::kBadState, "'state' has " + std::to_string(digits) +
                                   " non-zero digits; at most " +
                                   std::to_string(maxStateDigits) + " are supported");
     const double textSize = std::ldexp(static_cast<double>(state.size()), digits);
@@ -135,7 +135,7 @@ void buildStateGraph(const std::string& state, const std::string& shown, int bas
                     "the state graph would have 2^%d states of %d digits each, about %.3g "
                     "characters of text, more than the %.0g allowed",
                     digits, static_cast<int>(state.size()), textSize, maxStateText);
-      throw std::invalid_argument(message);
+      throw InvalidArgument(ErrorKind::kTooLarge, message);
     }
     // The start's own text: the generator reads digits, '0' + d each.
     const std::string text(start.text(), state.size());
@@ -145,7 +145,7 @@ void buildStateGraph(const std::string& state, const std::string& shown, int bas
     buildSubsetStateGraph(text, names, values, out, missing);
     checkSizeNames(missing, names);
   } catch (const oxa::Exception& e) {
-    throw std::invalid_argument("'state' (\"" + shown + "\") is not a state of base " +
+    throw InvalidArgument(ErrorKind::kBadState, "'state' (\"" + shown + "\") is not a state of base " +
                                 std::to_string(base) + ": " + userText(e));
   }
 }
@@ -202,9 +202,9 @@ extern "C" SEXP kpaths_state_graph(SEXP state, SEXP base, SEXP sizeNames, SEXP s
       argBase(base, maxLabelBase, "written \"~\", which separates the ends of an arc label");
   int sizeCount = 0;
   if (sizeNames != R_NilValue || sizeValues != R_NilValue) {
-    if (TYPEOF(sizeNames) != STRSXP) Rf_errorcall(R_NilValue, "'sizes' must have names");
+    if (TYPEOF(sizeNames) != STRSXP) failWith(ErrorKind::kBadArgument, "'sizes' must have names");
     if (TYPEOF(sizeValues) != REALSXP || XLENGTH(sizeValues) != XLENGTH(sizeNames))
-      Rf_errorcall(R_NilValue, "'sizes' must be a named double vector");
+      failWith(ErrorKind::kBadArgument, "'sizes' must be a named double vector");
     sizeCount = static_cast<int>(XLENGTH(sizeNames));
     argStrings(sizeNames, "names(sizes)", sizeCount);
     argWeights(sizeValues, "sizes", sizeCount, true);
@@ -228,19 +228,19 @@ extern "C" SEXP kpaths_digit_strings(SEXP length, SEXP base, SEXP nonZeros) {
   const int b = argBase(base, maxTextBase,
                         "written as the character code 127, outside printable ASCII");
   const int nz = argInteger(nonZeros, "non_zeros");
-  if (len < 0) Rf_errorcall(R_NilValue, "'length' (%d) must not be negative", len);
+  if (len < 0) failWith(ErrorKind::kBadArgument, "'length' (%d) must not be negative", len);
   if (nz < 0 || nz > len)
-    Rf_errorcall(R_NilValue, "'non_zeros' (%d) must be from 0 to 'length' (%d)", nz, len);
+    failWith(ErrorKind::kBadArgument, "'non_zeros' (%d) must be from 0 to 'length' (%d)", nz, len);
   // C(len, nz) * (base - 1)^nz, in logarithms to stay finite; the slack keeps
   // a result exactly at a bound from being refused for a rounding error.
   double logCount = std::lgamma(len + 1.0) - std::lgamma(nz + 1.0) - std::lgamma(len - nz + 1.0) +
                     nz * std::log(b - 1.0);
   const double slack = 1e-9;
   if (logCount > std::log(maxDigitStrings) + slack)
-    Rf_errorcall(R_NilValue, "these digit strings number about %.3g, more than the %.0g allowed",
+    failWith(ErrorKind::kTooLarge, "these digit strings number about %.3g, more than the %.0g allowed",
                  std::exp(logCount), maxDigitStrings);
   if (len > 0 && logCount + std::log(static_cast<double>(len)) > std::log(maxDigitText) + slack)
-    Rf_errorcall(R_NilValue,
+    failWith(ErrorKind::kTooLarge,
                  "these digit strings hold about %.3g characters of text (%.3g strings of %d), "
                  "more than the %.0g allowed",
                  std::exp(logCount) * len, std::exp(logCount), len, maxDigitText);

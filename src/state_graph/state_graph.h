@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "graph/graph.h"
+#include "list_graph/graph.h"
 
 // The digit d is written as the character '0' + d. States end up in "a~b"
 // arc labels, so the largest base whose state names are fit for them is

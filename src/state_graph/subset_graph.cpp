@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "engine/error_kind.h"
+
 namespace {
 
 // The depth-first walk of addToGraph on masks: calls arc(n, s, j) for
@@ -92,7 +94,9 @@ void buildSubsetStateGraph(const std::string& start, const std::vector<std::stri
   for (std::size_t p = 0; p < start.size(); ++p)
     if (start[p] != '0') out.positions.push_back(static_cast<int>(p));
   const int bits = static_cast<int>(out.positions.size());
-  if (bits > 30) throw std::length_error("a state graph of more than 30 non-zero digits");
+  if (bits > 30)
+    throw KindedError<std::length_error>(ErrorKind::kBadState,
+                                         "a state graph of more than 30 non-zero digits");
   const std::size_t states = std::size_t(1) << bits;
   const std::uint32_t full = static_cast<std::uint32_t>(states - 1);
 

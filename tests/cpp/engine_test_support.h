@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
+#include <utility>
 #include <vector>
 
-#include "engine/engine.h"
-#include "graph/graph.h"
+#include "list_graph/engine.h"
+#include "list_graph/graph.h"
 
 struct ArcRow {
   int from;
@@ -85,6 +88,64 @@ inline ::testing::AssertionResult engineAtRest() {
   if (!bad_created.empty())
     return ::testing::AssertionFailure() << bad_created.size() << " out-heaps remain";
   return ::testing::AssertionSuccess();
+}
+
+// ---- Random graphs --------------------------------------------------------
+
+inline int below(std::mt19937& rng, int n) { return static_cast<int>(rng() % n); }
+
+// Arc weights base + p[from] - p[to] for node potentials p: every cycle
+// weighs the sum of its bases, so bases of at least 0 give no negative
+// cycle and bases of at least 1 no cycle of weight 0, while single arcs
+// are often negative. An acyclic graph only has arcs forward in a random
+// order of the nodes.
+inline std::vector<ArcRow> potentialArcs(std::mt19937& rng, int n, int m, int minBase,
+                                          int spread, bool acyclic) {
+  std::vector<int> p(n), rank(n);
+  for (int v = 0; v < n; ++v) {
+    p[v] = spread > 0 ? below(rng, 2 * spread + 1) - spread : 0;
+    rank[v] = v;
+  }
+  std::shuffle(rank.begin(), rank.end(), rng);
+  std::vector<ArcRow> arcs;
+  for (int j = 0; j < m; ++j) {
+    int u = below(rng, n), v = below(rng, n);
+    if (acyclic) {
+      if (u == v) continue;
+      if (rank[u] > rank[v]) std::swap(u, v);
+    }
+    const int base = minBase + below(rng, 4 - minBase);
+    arcs.push_back({u, v, static_cast<double>(base + p[u] - p[v])});
+  }
+  return arcs;
+}
+
+// Arcs by their ends, as the graphs in arrays take them.
+struct ArcEnds {
+  int n = 0;
+  std::vector<int> from, to;
+  std::vector<double> weights;
+
+  int count() const { return static_cast<int>(from.size()); }
+  void build(ArcGraph& g, int directed, bool oneArcPerSelfLoop) const {
+    buildArcGraph(g, n, from.data(), to.data(), weights.data(), count(), directed,
+                  oneArcPerSelfLoop);
+  }
+};
+
+// minNodes + [0, spreadNodes) nodes, [0, maxArcs) arcs between random ends,
+// weights minWeight + [0, spreadWeight).
+inline ArcEnds randomArcEnds(std::mt19937& rng, int minNodes, int spreadNodes, int maxArcs,
+                             int minWeight, int spreadWeight) {
+  ArcEnds g;
+  g.n = minNodes + below(rng, spreadNodes);
+  const int m = below(rng, maxArcs);
+  for (int i = 0; i < m; ++i) {
+    g.from.push_back(below(rng, g.n));
+    g.to.push_back(below(rng, g.n));
+    g.weights.push_back(minWeight + below(rng, spreadWeight));
+  }
+  return g;
 }
 
 #endif

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
 #include "graph/graph.h"
-#include "r_interface/query.h"
 #include "state_graph/state_graph.h"
 
 namespace {

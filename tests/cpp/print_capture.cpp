@@ -1,6 +1,6 @@
 #include "print_capture.h"
 
-#include "engine/engine.h"
+#include "list_graph/engine.h"
 
 std::string capturedOutput;
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "engine/engine.h"
+#include "list_graph/engine.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "graph/interrupt.h"
-#include "r_interface/pair_cursor.h"
-#include "r_interface/query.h"
+#include "engine/interrupt.h"
+#include "query/pair_cursor.h"
+#include "query/query.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/engine.h"
+#include "list_graph/engine.h"
 #include "print_capture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/simple_paths.h"
-#include "graph/interrupt.h"
+#include "engine/interrupt.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graph/graph.h"
+#include "list_graph/graph.h"
 #include "state_graph/state_graph.h"
 #include "state_graph/subset_graph.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "byte_reader.h"
-#include "graph/graph.h"
+#include "list_graph/graph.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "query_case.h"
-#include "r_interface/query.h"
+#include "query/query.h"
 
 namespace {
 

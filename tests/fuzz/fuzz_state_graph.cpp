@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "byte_reader.h"
-#include "graph/graph.h"
+#include "list_graph/graph.h"
 #include "state_graph/state_graph.h"
 
 namespace {

@@ -1,4 +1,4 @@
 // The engine's one output routine, silent in the fuzz targets.
-#include "engine/engine.h"
+#include "list_graph/engine.h"
 
 void enginePrint(const char*) {}
