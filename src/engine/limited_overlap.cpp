@@ -537,8 +537,25 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
   return made;
 }
 
+// An interrupt leaves the search as it was before the call, so that the
+// next call repeats the path's searches as one query would, the labels of
+// those finished before the interrupt not counted twice.
 bool LimitedOverlapSearch::next(std::vector<int>& arcs, double& cost, double& overlap) {
   if (done_) return false;
+  const long long labelsBefore = totalLabels_;
+  const std::size_t statsBefore = stats_.size();
+  const std::vector<double> lambdaBefore = lambda_;
+  try {
+    return nextPath(arcs, cost, overlap);
+  } catch (...) {
+    totalLabels_ = labelsBefore;
+    stats_.resize(statsBefore);
+    lambda_ = lambdaBefore;
+    throw;
+  }
+}
+
+bool LimitedOverlapSearch::nextPath(std::vector<int>& arcs, double& cost, double& overlap) {
   arcs.clear();
   overlap = 0;
   stats_.push_back(OverlapPathStats());

@@ -109,8 +109,7 @@ class LimitedOverlapSearch {
     bool dead;
   };
 
-  bool searchFirst(std::vector<int>& arcs, double& cost);
-  bool searchNext(std::vector<int>& arcs, double& cost, double& overlap);
+  bool nextPath(std::vector<int>& arcs, double& cost, double& overlap);
   void forwardDistances();
   void markChosen(int j);
   double relaxedDistances(const std::vector<double>& lambda, double limit);

@@ -13,6 +13,7 @@
 
 #include "engine/engine.h"
 #include "engine/limited_overlap.h"
+#include "graph/interrupt.h"
 
 namespace {
 
@@ -298,15 +299,21 @@ TEST(LimitedOverlap, ZeroCostPathsDoNotRepeat) {
   EXPECT_EQ(3u, got.paths.size());
 }
 
-TEST(LimitedOverlap, EffortBoundStopsAtTheLastProvenPath) {
-  // A 3 x 3 grid of two-way streets, node 3 * row + column.
-  std::mt19937 rng(7);
-  Rows r{9, false, {}, {}, {}};
-  for (int v = 0; v < 9; ++v) {
-    if (v % 3 < 2) r.from.push_back(v), r.to.push_back(v + 1);
-    if (v < 6) r.from.push_back(v), r.to.push_back(v + 3);
+// A side x side grid of two-way streets, node side * row + column, with
+// weights 1 to spread.
+Rows grid(int side, unsigned seed, int spread) {
+  std::mt19937 rng(seed);
+  Rows r{side * side, false, {}, {}, {}};
+  for (int v = 0; v < side * side; ++v) {
+    if (v % side < side - 1) r.from.push_back(v), r.to.push_back(v + 1);
+    if (v < side * (side - 1)) r.from.push_back(v), r.to.push_back(v + side);
   }
-  for (std::size_t i = 0; i < r.from.size(); ++i) r.weight.push_back(1 + rng() % 3);
+  for (std::size_t i = 0; i < r.from.size(); ++i) r.weight.push_back(1 + rng() % spread);
+  return r;
+}
+
+TEST(LimitedOverlap, EffortBoundStopsAtTheLastProvenPath) {
+  Rows r = grid(3, 7, 3);
   Built b;
   build(r, 8, b);
   OverlapLimits lim;
@@ -326,6 +333,63 @@ TEST(LimitedOverlap, EffortBoundStopsAtTheLastProvenPath) {
     }
   }
   EXPECT_TRUE(stopped);
+}
+
+// Throws at hook calls slowly further apart (the search calls the hook
+// every 4096 polls), so that every search is in the end let through.
+struct Interrupted {};
+int hookCalls = 0, nextThrow = 0, interrupts = 0;
+void everFurtherApart() {
+  if (++hookCalls == nextThrow) {
+    ++interrupts;
+    nextThrow += 1 + interrupts / 4;
+    throw Interrupted();
+  }
+}
+
+// A search interrupted and called again counts its labels as one query
+// would: with the effort bound at exactly what the whole query made, the
+// interrupted one still proves every path.
+TEST(LimitedOverlap, InterruptsCountLabelsAsOneQuery) {
+  const int side = 24;
+  Rows r = grid(side, 11, 9);
+  const int t = side * side - 1;
+  Built b;
+  build(r, t, b);
+  OverlapLimits lim;
+  lim.theta = 0.5;
+  const int k = 10;
+  LimitedOverlapSearch whole(b.g, b.tree.dist.data(), 0, t, lim);
+  std::vector<std::vector<int>> want;
+  std::vector<int> arcs;
+  double cost, overlap;
+  while (static_cast<int>(want.size()) < k && whole.next(arcs, cost, overlap))
+    want.push_back(arcs);
+  ASSERT_EQ(k, static_cast<int>(want.size()));
+  ASSERT_GT(whole.labels(), 2000);
+
+  lim.effort = whole.labels();
+  LimitedOverlapSearch cut(b.g, b.tree.dist.data(), 0, t, lim);
+  std::vector<std::vector<int>> got;
+  hookCalls = 0;
+  interrupts = 0;
+  nextThrow = 1;
+  setInterruptHook(everFurtherApart);
+  for (int calls = 0; static_cast<int>(got.size()) < k && calls < 100000; ++calls) {
+    try {
+      if (!cut.next(arcs, cost, overlap)) break;
+      got.push_back(arcs);
+    } catch (const Interrupted&) {
+    }
+  }
+  setInterruptHook(nullptr);
+  EXPECT_GT(interrupts, 10);
+  EXPECT_FALSE(cut.exhausted());
+  EXPECT_EQ(want, got);
+  EXPECT_EQ(whole.labels(), cut.labels());
+  ASSERT_EQ(whole.stats().size(), cut.stats().size());
+  for (std::size_t i = 0; i < whole.stats().size(); ++i)
+    EXPECT_EQ(whole.stats()[i].labels, cut.stats()[i].labels) << "path " << i;
 }
 
 }  // namespace
