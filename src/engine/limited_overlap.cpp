@@ -40,28 +40,42 @@ double LimitedOverlapSearch::slack(double bound) const {
   return 1e-9 * (std::fabs(bound) + dist_[start_]);
 }
 
-void LimitedOverlapSearch::forwardDistances() {
+// Dijkstra from source over the arcs (reverse: into each node, towards
+// source), by arcWeight, among the nodes inside (all when null).
+void LimitedOverlapSearch::distances(int source, bool reverse, const double* arcWeight,
+                                     const char* inside, std::vector<double>& out,
+                                     std::vector<int>* tree) const {
   const int n = g_.numNodes;
-  fromStart_.assign(n, kInf);
+  out.assign(n, kInf);
+  if (tree) tree->assign(n, -1);
+  if (inside && !inside[source]) return;
+  const std::vector<int>& first = reverse ? g_.revFirst : g_.first;
   MinQueue open;
-  fromStart_[start_] = 0;
-  open.push(Entry(0, start_));
+  out[source] = 0;
+  open.push(Entry(0, source));
   unsigned polls = 0;
   while (!open.empty()) {
     const Entry top = open.top();
     open.pop();
     const int u = top.second;
-    if (top.first > fromStart_[u]) continue;
-    for (int a = g_.first[u]; a < g_.first[u + 1]; ++a) {
+    if (top.first > out[u]) continue;
+    for (int s = first[u]; s < first[u + 1]; ++s) {
       pollInterrupt(polls);
-      const double d = top.first + g_.weight[a];
-      const int v = g_.head[a];
-      if (d < fromStart_[v]) {
-        fromStart_[v] = d;
+      const int v = reverse ? g_.revTail[s] : g_.head[s];
+      if (inside && !inside[v]) continue;
+      const int a = reverse ? g_.revArc[s] : s;
+      const double d = top.first + arcWeight[a];
+      if (d < out[v]) {
+        out[v] = d;
+        if (tree) (*tree)[v] = a;
         open.push(Entry(d, v));
       }
     }
   }
+}
+
+void LimitedOverlapSearch::forwardDistances() {
+  distances(start_, false, g_.weight.data(), nullptr, fromStart_, nullptr);
 }
 
 void LimitedOverlapSearch::markChosen(int j) {
@@ -105,32 +119,7 @@ double LimitedOverlapSearch::relaxedDistances(const std::vector<double>& lambda,
 // Distances to the target among the nodes of the ellipse, by arcWeight.
 void LimitedOverlapSearch::reverseDistances(const std::vector<double>& arcWeight,
                                             std::vector<double>& out, std::vector<int>* tree) {
-  const int n = g_.numNodes;
-  out.assign(n, kInf);
-  if (tree) tree->assign(n, -1);
-  if (!inside_[target_]) return;
-  MinQueue open;
-  out[target_] = 0;
-  open.push(Entry(0, target_));
-  unsigned polls = 0;
-  while (!open.empty()) {
-    const Entry top = open.top();
-    open.pop();
-    const int u = top.second;
-    if (top.first > out[u]) continue;
-    for (int s = g_.revFirst[u]; s < g_.revFirst[u + 1]; ++s) {
-      pollInterrupt(polls);
-      const int t = g_.revTail[s];
-      if (!inside_[t]) continue;
-      const int a = g_.revArc[s];
-      const double d = top.first + arcWeight[a];
-      if (d < out[t]) {
-        out[t] = d;
-        if (tree) (*tree)[t] = a;
-        open.push(Entry(d, t));
-      }
-    }
-  }
+  distances(target_, true, arcWeight.data(), inside_.data(), out, tree);
 }
 
 // Per chosen path j, inside the ellipse: the least overlap with j still to
@@ -224,6 +213,19 @@ double LimitedOverlapSearch::exactBound(int j, int v, double left) const {
   return it == hi ? kInf : f.cost[it - f.over.data()];
 }
 
+// A path's cost and its overlap with each chosen path, summed in travel
+// order.
+double LimitedOverlapSearch::measure(const std::vector<int>& path,
+                                     std::vector<double>& over) const {
+  double cost = 0;
+  std::fill(over.begin(), over.end(), 0.0);
+  for (int a : path) {
+    cost += g_.weight[a];
+    for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i) over[onList_[i]] += amount(onList_[i], a);
+  }
+  return cost;
+}
+
 bool LimitedOverlapSearch::treePathOf(std::vector<int>& arcs) const {
   arcs.clear();
   for (int v = start_; v != target_;) {
@@ -258,13 +260,7 @@ void LimitedOverlapSearch::lagrange(double& upper, double limit) {
     if (!(relaxedDistances(uniform, std::min(upper, limit)) < kInf)) break;
     ++st.lagrangeSteps;
     if (!treePathOf(path)) break;
-    double cost = 0;
-    std::fill(over.begin(), over.end(), 0.0);
-    for (int a : path) {
-      cost += g_.weight[a];
-      for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i)
-        over[onList_[i]] += amount(onList_[i], a);
-    }
+    const double cost = measure(path, over);
     bool qualifies = cost <= limit;
     for (std::size_t j = 0; j < dims; ++j) qualifies = qualifies && over[j] <= budget_[j];
     if (qualifies && cost < upper) upper = cost;
@@ -283,13 +279,7 @@ void LimitedOverlapSearch::lagrange(double& upper, double limit) {
       stale = 0;
     }
     if (!treePathOf(path)) break;
-    double cost = 0;
-    std::fill(over.begin(), over.end(), 0.0);
-    for (int a : path) {
-      cost += g_.weight[a];
-      for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i)
-        over[onList_[i]] += amount(onList_[i], a);
-    }
+    const double cost = measure(path, over);
     bool qualifies = true;
     double norm = 0;
     std::vector<double> grad(dims);
@@ -613,9 +603,8 @@ bool LimitedOverlapSearch::nextPath(std::vector<int>& arcs, double& cost, double
     return false;
   }
   // Overlap ratios, summed in travel order as the search did.
-  std::vector<double> over(chosen_.size(), 0.0);
-  for (int a : best)
-    for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i) over[onList_[i]] += g_.weight[a];
+  std::vector<double> over(chosen_.size());
+  measure(best, over);
   for (std::size_t j = 0; j < over.size(); ++j)
     if (!unit_[j]) overlap = std::max(overlap, over[j] / chosenCost_[j]);
   arcs = best;

@@ -110,9 +110,12 @@ class LimitedOverlapSearch {
   };
 
   bool nextPath(std::vector<int>& arcs, double& cost, double& overlap);
+  void distances(int source, bool reverse, const double* arcWeight, const char* inside,
+                 std::vector<double>& out, std::vector<int>* tree) const;
   void forwardDistances();
   void markChosen(int j);
   double relaxedDistances(const std::vector<double>& lambda, double limit);
+  double measure(const std::vector<int>& path, std::vector<double>& over) const;
   bool treePathOf(std::vector<int>& arcs) const;
   void reverseDistances(const std::vector<double>& arcWeight, std::vector<double>& out,
                         std::vector<int>* tree);
