@@ -127,8 +127,10 @@ void LimitedOverlapSearch::reverseDistances(const std::vector<double>& arcWeight
 void LimitedOverlapSearch::singleBounds() {
   const std::size_t dims = chosen_.size();
   const int m = g_.arcCount();
-  toCome_.resize(dims);
-  apart_.resize(dims);
+  const int n = g_.numNodes;
+  toCome_.resize(static_cast<std::size_t>(n) * dims);
+  apart_.resize(static_cast<std::size_t>(n) * dims);
+  std::vector<double> d;
   std::vector<double> w0(m), w1(m);
   for (std::size_t j = 0; j < dims; ++j) {
     const int jj = static_cast<int>(j);
@@ -136,13 +138,15 @@ void LimitedOverlapSearch::singleBounds() {
     for (int a = 0; a < m; ++a)
       for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i)
         if (onList_[i] == jj) w0[a] = amount(jj, a);
-    reverseDistances(w0, toCome_[j], nullptr);
+    reverseDistances(w0, d, nullptr);
+    for (int v = 0; v < n; ++v) toCome_[v * dims + j] = d[v];
     // The cost off path j still to come: weights with j's arcs free.
     for (int a = 0; a < m; ++a) w1[a] = w0[a] > 0 || unit_[j] ? 0.0 : g_.weight[a];
     if (unit_[j])
-      apart_[j].assign(g_.numNodes, 0.0);
+      d.assign(n, 0.0);
     else
-      reverseDistances(w1, apart_[j], nullptr);
+      reverseDistances(w1, d, nullptr);
+    for (int v = 0; v < n; ++v) apart_[v * dims + j] = d[v];
   }
 }
 
@@ -204,13 +208,13 @@ void LimitedOverlapSearch::exactFronts(int j, double cap) {
 // The cheapest completion from v whose overlap with j is at most left, or
 // +Inf when none is.
 double LimitedOverlapSearch::exactBound(int j, int v, double left) const {
-  const Fronts& f = fronts1_[j];
-  const double* lo = f.over.data() + f.first[v];
-  const double* hi = f.over.data() + f.first[v + 1];
+  const std::size_t at = static_cast<std::size_t>(v) * chosen_.size() + j;
+  const double* lo = boundOver_.data() + boundFirst_[at];
+  const double* hi = boundOver_.data() + boundFirst_[at + 1];
   const double limit = left + budgetTolerance(j);
   // Overlaps fall along the list: the first at most limit.
   const double* it = std::partition_point(lo, hi, [&](double o) { return o > limit; });
-  return it == hi ? kInf : f.cost[it - f.over.data()];
+  return it == hi ? kInf : boundCost_[it - boundOver_.data()];
 }
 
 // A path's cost and its overlap with each chosen path, summed in travel
@@ -311,8 +315,23 @@ void LimitedOverlapSearch::narrowTo(double cap) {
   const double bound = cap + slack(cap);
   for (int v = 0; v < n; ++v)
     inside_[v] = fromStart_[v] < kInf && dist_[v] < kInf && fromStart_[v] + dist_[v] <= bound;
-  fronts1_.resize(chosen_.size());
-  for (std::size_t j = 0; j < chosen_.size(); ++j) exactFronts(static_cast<int>(j), cap);
+  const std::size_t dims = chosen_.size();
+  fronts1_.resize(dims);
+  for (std::size_t j = 0; j < dims; ++j) exactFronts(static_cast<int>(j), cap);
+  // Node by node, so that a label reads the lists of all chosen paths at
+  // its node from one place.
+  boundFirst_.assign(static_cast<std::size_t>(n) * dims + 1, 0);
+  boundCost_.clear();
+  boundOver_.clear();
+  for (int v = 0; v < n; ++v)
+    for (std::size_t j = 0; j < dims; ++j) {
+      const Fronts& f = fronts1_[j];
+      boundCost_.insert(boundCost_.end(), f.cost.begin() + f.first[v],
+                        f.cost.begin() + f.first[v + 1]);
+      boundOver_.insert(boundOver_.end(), f.over.begin() + f.first[v],
+                        f.over.begin() + f.first[v + 1]);
+      boundFirst_[v * dims + j + 1] = static_cast<int>(boundCost_.size());
+    }
 }
 
 void LimitedOverlapSearch::pathOf(int label, std::vector<int>& arcs) const {
@@ -417,7 +436,7 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       double key2 = key;
       for (int j = 0; j < dims && fits; ++j) {
         const double r = res_[base + j];
-        if (r + toCome_[j][w] > budget_[j] + budgetTolerance(j)) fits = false;
+        if (r + toCome_[w * dims + j] > budget_[j] + budgetTolerance(j)) fits = false;
         key2 = std::max(key2, cost + exactBound(j, w, budget_[j] - r));
       }
       if (!fits || key2 > bound) {
@@ -463,7 +482,7 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
         // cap, overlaps summed in travel order that may land just above.
         const double free =
             unit_[j] ? -kInf
-                     : budget_[j] - budgetTolerance(j) - (cap + slack(cap)) + apart_[j][w];
+                     : budget_[j] - budgetTolerance(j) - (cap + slack(cap)) + apart_[w * dims + j];
         reach_[j] = std::max(rn[j], free + cost);
         need_[j] = rn[j] - free;
         needMax = std::max(needMax, need_[j]);

@@ -130,6 +130,10 @@ class LimitedOverlapSearch {
     std::vector<double> cost, over;
   };
   std::vector<Fronts> fronts1_;
+  // The lists of fronts1_, node by node: those of node v and chosen path j
+  // from boundFirst_[v * dims + j].
+  std::vector<int> boundFirst_;
+  std::vector<double> boundCost_, boundOver_;
   void lagrange(double& upper, double limit);
   long long labelSearch(double upper, double limit, std::vector<int>& best, double& bestCost);
   bool lexLess(int a, int b);
@@ -166,7 +170,8 @@ class LimitedOverlapSearch {
   std::vector<int> relaxedTree_;       // per node, first arc of its relaxed path
   std::vector<char> inside_;           // the ellipse
   double sumLambdaBudget_ = 0;
-  std::vector<std::vector<double>> toCome_, apart_;  // per chosen path, per node
+  // Per node, per chosen path (a node's values side by side).
+  std::vector<double> toCome_, apart_;
 
   // Labels.
   std::vector<Label> labels_;
