@@ -122,26 +122,24 @@ void LimitedOverlapSearch::reverseDistances(const std::vector<double>& arcWeight
   distances(target_, true, arcWeight.data(), inside_.data(), out, tree);
 }
 
-// Per chosen path j, inside the ellipse: the least overlap with j still to
-// come, and the least cost off j's arcs still to come.
+// Per chosen path j, inside the ellipse, the least cost off j's arcs still
+// to come. (The least overlap still to come needs no search of its own: the
+// exact bounds list no completion below it.)
 void LimitedOverlapSearch::singleBounds() {
   const std::size_t dims = chosen_.size();
   const int m = g_.arcCount();
   const int n = g_.numNodes;
-  toCome_.resize(static_cast<std::size_t>(n) * dims);
   apart_.resize(static_cast<std::size_t>(n) * dims);
   std::vector<double> d;
-  std::vector<double> w0(m), w1(m);
+  std::vector<double> w1(m);
   for (std::size_t j = 0; j < dims; ++j) {
     const int jj = static_cast<int>(j);
-    std::fill(w0.begin(), w0.end(), 0.0);
-    for (int a = 0; a < m; ++a)
+    // Weights with j's arcs free.
+    for (int a = 0; a < m; ++a) {
+      w1[a] = g_.weight[a];
       for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i)
-        if (onList_[i] == jj) w0[a] = amount(jj, a);
-    reverseDistances(w0, d, nullptr);
-    for (int v = 0; v < n; ++v) toCome_[v * dims + j] = d[v];
-    // The cost off path j still to come: weights with j's arcs free.
-    for (int a = 0; a < m; ++a) w1[a] = w0[a] > 0 || unit_[j] ? 0.0 : g_.weight[a];
+        if (onList_[i] == jj) w1[a] = 0;
+    }
     if (unit_[j])
       d.assign(n, 0.0);
     else
@@ -433,12 +431,11 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
         r += amount(onList_[i], a);
         if (r > budget_[onList_[i]]) fits = false;
       }
+      // The exact bound of each chosen path's constraint alone (+Inf when
+      // no completion leaves the overlap within budget).
       double key2 = key;
-      for (int j = 0; j < dims && fits; ++j) {
-        const double r = res_[base + j];
-        if (r + toCome_[w * dims + j] > budget_[j] + budgetTolerance(j)) fits = false;
-        key2 = std::max(key2, cost + exactBound(j, w, budget_[j] - r));
-      }
+      for (int j = 0; j < dims && fits && !(key2 > bound); ++j)
+        key2 = std::max(key2, cost + exactBound(j, w, budget_[j] - res_[base + j]));
       if (!fits || key2 > bound) {
         res_.resize(base);
         continue;

@@ -171,7 +171,7 @@ class LimitedOverlapSearch {
   std::vector<char> inside_;           // the ellipse
   double sumLambdaBudget_ = 0;
   // Per node, per chosen path (a node's values side by side).
-  std::vector<double> toCome_, apart_;
+  std::vector<double> apart_;
 
   // Labels.
   std::vector<Label> labels_;
