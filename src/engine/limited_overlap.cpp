@@ -156,7 +156,8 @@ void LimitedOverlapSearch::singleBounds() {
 // when its overlap is below the last one's.
 void LimitedOverlapSearch::exactFronts(int j, double cap) {
   const int n = g_.numNodes;
-  std::vector<std::vector<std::pair<double, double>>> at(n);
+  const int dims = static_cast<int>(chosen_.size());
+  lastOver_.assign(n, kInf);  // the overlap of each node's last completion
   struct Item {
     double cost, over;
     int node;
@@ -172,9 +173,9 @@ void LimitedOverlapSearch::exactFronts(int j, double cap) {
   while (!open.empty()) {
     const Item top = open.top();
     open.pop();
-    std::vector<std::pair<double, double>>& here = at[top.node];
-    if (!here.empty() && here.back().second <= top.over) continue;
-    here.emplace_back(top.cost, top.over);
+    if (lastOver_[top.node] <= top.over) continue;
+    lastOver_[top.node] = top.over;
+    found_.push_back(Completion{top.cost, top.over, top.node * dims + j});
     for (int s = g_.revFirst[top.node]; s < g_.revFirst[top.node + 1]; ++s) {
       pollInterrupt(polls);
       const int t = g_.revTail[s];
@@ -186,20 +187,9 @@ void LimitedOverlapSearch::exactFronts(int j, double cap) {
       for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i)
         if (onList_[i] == j) o += amount(j, a);
       if (o > budget) continue;
-      if (!at[t].empty() && at[t].back().second <= o) continue;
+      if (lastOver_[t] <= o) continue;
       open.push(Item{c, o, t});
     }
-  }
-  Fronts& f = fronts1_[j];
-  f.first.assign(n + 1, 0);
-  f.cost.clear();
-  f.over.clear();
-  for (int v = 0; v < n; ++v) {
-    for (const auto& e : at[v]) {
-      f.cost.push_back(e.first);
-      f.over.push_back(e.second);
-    }
-    f.first[v + 1] = static_cast<int>(f.cost.size());
   }
 }
 
@@ -314,22 +304,22 @@ void LimitedOverlapSearch::narrowTo(double cap) {
   for (int v = 0; v < n; ++v)
     inside_[v] = fromStart_[v] < kInf && dist_[v] < kInf && fromStart_[v] + dist_[v] <= bound;
   const std::size_t dims = chosen_.size();
-  fronts1_.resize(dims);
+  found_.clear();
   for (std::size_t j = 0; j < dims; ++j) exactFronts(static_cast<int>(j), cap);
   // Node by node, so that a label reads the lists of all chosen paths at
-  // its node from one place.
-  boundFirst_.assign(static_cast<std::size_t>(n) * dims + 1, 0);
-  boundCost_.clear();
-  boundOver_.clear();
-  for (int v = 0; v < n; ++v)
-    for (std::size_t j = 0; j < dims; ++j) {
-      const Fronts& f = fronts1_[j];
-      boundCost_.insert(boundCost_.end(), f.cost.begin() + f.first[v],
-                        f.cost.begin() + f.first[v + 1]);
-      boundOver_.insert(boundOver_.end(), f.over.begin() + f.first[v],
-                        f.over.begin() + f.first[v + 1]);
-      boundFirst_[v * dims + j + 1] = static_cast<int>(boundCost_.size());
-    }
+  // its node from one place; each list in the order found.
+  const std::size_t lists = static_cast<std::size_t>(n) * dims;
+  boundFirst_.assign(lists + 1, 0);
+  for (const Completion& c : found_) ++boundFirst_[c.at + 1];
+  for (std::size_t i = 0; i < lists; ++i) boundFirst_[i + 1] += boundFirst_[i];
+  boundCost_.resize(found_.size());
+  boundOver_.resize(found_.size());
+  std::vector<int> fill(boundFirst_.begin(), boundFirst_.end() - 1);
+  for (const Completion& c : found_) {
+    const int i = fill[c.at]++;
+    boundCost_[i] = c.cost;
+    boundOver_[i] = c.over;
+  }
 }
 
 void LimitedOverlapSearch::pathOf(int label, std::vector<int>& arcs) const {

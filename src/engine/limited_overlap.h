@@ -126,13 +126,15 @@ class LimitedOverlapSearch {
   double exactBound(int j, int v, double left) const;
   // Sums in other orders than travel order round otherwise.
   double budgetTolerance(int j) const { return 1e-9 * (budget_[j] + 1) ; }
-  struct Fronts {
-    std::vector<int> first;
-    std::vector<double> cost, over;
+  // The completions of exactFronts as found; at: node * dims + chosen path.
+  struct Completion {
+    double cost, over;
+    int at;
   };
-  std::vector<Fronts> fronts1_;
-  // The lists of fronts1_, node by node: those of node v and chosen path j
-  // from boundFirst_[v * dims + j].
+  std::vector<Completion> found_;
+  std::vector<double> lastOver_;
+  // The completions, node by node: those of node v and chosen path j from
+  // boundFirst_[v * dims + j], cheapest first.
   std::vector<int> boundFirst_;
   std::vector<double> boundCost_, boundOver_;
   void lagrange(double& upper, double limit);
