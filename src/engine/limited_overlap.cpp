@@ -370,6 +370,7 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
   touched_.clear();
   fronts_.resize(g_.numNodes);
   reach_.resize(dims);
+  need_.resize(dims);
   labels_.clear();
   res_.clear();
   int bestLabel = -1;
@@ -455,14 +456,20 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       // Dominance among the labels of w. An overlap that cannot reach its
       // budget within cap is as good as none: a completion of a label of
       // cost c adds at most cap - c - apart[j][w] of overlap with j, so
-      // the dominated label's cost decides. Only whether a kept label makes
-      // the new one useless is checked, not the converse: that would prune
-      // under 0.1 % of the labels, at the price of a second test per entry.
+      // the dominated label's cost decides. The labels of a node are kept
+      // by cost: those no costlier may make the new one useless, those no
+      // cheaper (few: labels come roughly by cost) may be made useless.
       bool dominated = false;
       const double* rn = res_.data() + base;
       const std::size_t stride = static_cast<std::size_t>(dims) + 2;
       std::vector<double>& fr = fronts_[w];
-      // f dominates the new label when rf[j] <= reach[j] for every j.
+      std::size_t split = fr.size();  // the first costlier entry
+      while (split > 0 && fr[split - stride] > cost) split -= stride;
+      std::size_t lo = split;  // the first entry no cheaper
+      while (lo > 0 && fr[lo - stride] >= cost) lo -= stride;
+      // f dominates the new label when rf[j] <= reach[j] for every j; the
+      // new label dominates f when rn[j] <= rf[j] or need[j] <= fCost.
+      double needMax = -kInf;
       for (int j = 0; j < dims; ++j) {
         // On the safe side of rounding: completions up to the bound of the
         // cap, overlaps summed in travel order that may land just above.
@@ -470,10 +477,12 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
             unit_[j] ? -kInf
                      : budget_[j] - budgetTolerance(j) - (cap + slack(cap)) + apart_[w * dims + j];
         reach_[j] = std::max(rn[j], free + cost);
+        need_[j] = rn[j] - free;
+        needMax = std::max(needMax, need_[j]);
       }
       const double* reach = reach_.data();
-      for (std::size_t e = 0; e < fr.size(); e += stride) {
-        if (fr[e] > cost) continue;
+      const double* need = need_.data();
+      for (std::size_t e = 0; e < split; e += stride) {
         const double* rf = fr.data() + e + 2;
         int j = 0;
         while (j < dims && rf[j] <= reach[j]) ++j;
@@ -487,10 +496,29 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
         res_.resize(base);
         continue;
       }
+      for (std::size_t e = lo; e < fr.size();) {
+        const double fCost = fr[e];
+        const double* rf = fr.data() + e + 2;
+        int j = 0;
+        if (fCost < needMax)
+          while (j < dims && (rn[j] <= rf[j] || need[j] <= fCost)) ++j;
+        else
+          j = dims;
+        const int fi = static_cast<int>(fr[e + 1]);
+        if (j == dims && before(ni, fi)) {
+          labels_[fi].dead = true;
+          fr.erase(fr.begin() + e, fr.begin() + e + stride);
+          continue;
+        }
+        e += stride;
+      }
       if (fr.empty()) touched_.push_back(w);
-      fr.push_back(cost);
-      fr.push_back(ni);
-      fr.insert(fr.end(), rn, rn + dims);
+      std::size_t at = fr.size();
+      while (at > 0 && fr[at - stride] > cost) at -= stride;
+      fr.insert(fr.begin() + at, stride, 0.0);
+      fr[at] = cost;
+      fr[at + 1] = ni;
+      std::copy(rn, rn + dims, fr.begin() + at + 2);
       open.push(Entry(key2, ni));
       ++made;
       if (effort > 0 && totalLabels_ + made > effort) {

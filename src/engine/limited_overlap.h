@@ -32,8 +32,7 @@
 // - Dominance at each node: a label no costlier, with no larger overlaps
 //   (overlaps that can no longer reach their budget within the cap, given
 //   the cost off their path still to come, do not count) and first in the
-//   order of ties, makes the other useless; a new label is checked against
-//   those kept (the converse prunes next to nothing). A path that passes a
+//   order of ties, makes the other useless. A path that passes a
 //   node twice is never better than the path without the cycle, so labels
 //   are paths and need no check of the nodes they visited; only paths
 //   reaching the target are checked to be simple.
@@ -179,10 +178,10 @@ class LimitedOverlapSearch {
   // Labels.
   std::vector<Label> labels_;
   std::vector<double> res_;  // overlaps, dims per label
-  // Per node, its labels that no other dominated when made: cost, label
+  // Per node, its labels that no other dominates, by cost: cost, label
   // index and overlaps side by side, so that a scan reads one block.
   std::vector<std::vector<double>> fronts_;
-  std::vector<double> reach_;  // per chosen path, for one dominance scan
+  std::vector<double> reach_, need_;  // per chosen path, for one dominance scan
   std::vector<int> touched_;
   std::vector<int> bufA_, bufB_;
 };
