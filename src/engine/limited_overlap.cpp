@@ -13,7 +13,8 @@ namespace {
 
 const double kInf = std::numeric_limits<double>::infinity();
 const int kLagrangeSteps = 8;
-const double kFirstGap = 0.005;
+// The first cap: 1 % above the last path (0.5 % and 2 % made more labels).
+const double kFirstGap = 0.01;
 
 typedef std::pair<double, int> Entry;
 typedef std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> MinQueue;
