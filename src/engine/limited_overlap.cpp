@@ -12,7 +12,7 @@
 namespace {
 
 const double kInf = std::numeric_limits<double>::infinity();
-const int kLagrangeSteps = 8;
+const int kLagrangeSteps = 16;
 // The first cap: 1 % above the last path (0.5 % and 2 % made more labels).
 const double kFirstGap = 0.01;
 
