@@ -13,7 +13,7 @@
 
 #include "engine/engine.h"
 #include "engine/limited_overlap.h"
-#include "graph/interrupt.h"
+#include "engine/interrupt.h"
 
 namespace {
 
