@@ -150,8 +150,8 @@ gives the paths proven so far with a warning of class
 \code{"kpaths_search_stopped"}, as \code{\link[=k_best_paths]{k_best_paths()}} does; the iterator is
 then exhausted and \code{print()} says that it stopped early. An interrupt
 during the search of an alternative loses that search only: the next
-call starts it again (some of its labels may then count twice against
-the effort bound).
+call starts it again, and its labels count against the effort bound
+once, as in one query.
 
 The iterator keeps the state of the search (its frontier), not the paths
 it has given: a long iteration costs the memory of the search and of the

@@ -79,9 +79,7 @@ class PairCursor {
   // The pair's search in its mode. theta < 1: when the interrupt hook
   // throws, no path is lost or chosen twice: a path is chosen only once
   // proven, and the search of the path in progress starts again on the next
-  // call. The labels of the searches it had finished for that path count
-  // again against the effort bound, so after an interrupt the bound may run
-  // out sooner than in one query.
+  // call, counting against the effort bound as in one query.
   std::unique_ptr<PairSearch> search_;
   // theta 1: the input rows and cost of every path found, for the overlap
   // ratio of the next, as the query computes it.
