@@ -22,52 +22,16 @@ script_path <- function() {
 }
 msg <- function(...) message(format(Sys.time(), "%H:%M:%S "), ...)
 
-# The graphs of compare.R, with its seeds: the 316 x 316 grid and Sydney.
-grid_graph <- function(side, seed) {
-  set.seed(seed)
-  id <- matrix(seq_len(side * side), side, side)
-  h1 <- as.vector(id[, -side]); h2 <- as.vector(id[, -1])
-  v1 <- as.vector(id[-side, ]); v2 <- as.vector(id[-1, ])
-  from <- c(h1, h2, v1, v2)
-  to <- c(h2, h1, v2, v1)
-  list(arcs = data.frame(from = from, to = to, weight = stats::runif(length(from), 1, 100)),
-       from = "1", to = as.character(side * side))
+# The graphs of compare.R, with its seeds: the 316 x 316 grid and Sydney,
+# its ends as node names.
+source(file.path(dirname(script_path()), "graphs.R"))
+named_ends <- function(G) {
+  G$from <- as.character(G$from)
+  G$to <- as.character(G$to)
+  G
 }
-
-road_dir <- function() {
-  given <- Sys.getenv("KPATHS_ROAD_DATA", "")
-  here <- dirname(script_path())
-  for (d in c(given, file.path(here, "..", "..", "shared", "data", "road"),
-              file.path(here, "..", "..", "..", "shared", "data", "road"), "/work/shared/data/road"))
-    if (nzchar(d) && dir.exists(d)) return(normalizePath(d))
-  ""
-}
-
-# Sydney's links, read in place; the pair is two far-apart nodes found by
-# two sweeps of Dijkstra, as compare.R picks them.
-sydney_graph <- function() {
-  path <- file.path(road_dir(), "Sydney_net.tntp")
-  head <- readLines(path, n = 200)
-  at <- grep("^\\s*~", head)
-  at <- at[grepl("init_node", head[at], ignore.case = TRUE)][1]
-  cols <- strsplit(trimws(sub("^\\s*~", "", head[at])), "[[:space:]]+")[[1]]
-  cols <- tolower(cols[cols != ";"])
-  raw <- utils::read.table(path, skip = at, comment.char = "~", fill = TRUE,
-                           colClasses = "character", strip.white = TRUE)
-  raw <- raw[, seq_len(min(ncol(raw), length(cols)))]
-  names(raw) <- cols[seq_len(ncol(raw))]
-  wcol <- if ("free_flow_time" %in% cols) "free_flow_time" else "length"
-  keep <- nzchar(raw$init_node)
-  arcs <- data.frame(from = as.integer(raw$init_node[keep]), to = as.integer(raw$term_node[keep]),
-                     weight = as.numeric(sub(";$", "", raw[[wcol]][keep])))
-  n <- max(arcs$from, arcs$to)
-  g <- igraph::make_graph(as.vector(rbind(arcs$from, arcs$to)), n = n, directed = TRUE)
-  d <- igraph::distances(g, v = 1, mode = "out", weights = arcs$weight)[1, ]
-  a <- which.max(replace(d, !is.finite(d), -1))
-  d <- igraph::distances(g, v = a, mode = "out", weights = arcs$weight)[1, ]
-  b <- which.max(replace(d, !is.finite(d), -1))
-  list(arcs = arcs, from = as.character(a), to = as.character(b))
-}
+grid_graph_named <- function(side, seed) named_ends(grid_graph(side, seed))
+sydney_graph <- function() named_ends(road_graph("Sydney_net.tntp"))
 
 now <- function() as.numeric(Sys.time())
 timed <- function(f) {
@@ -94,7 +58,7 @@ status_kb <- function(field) {
 # 10^6 walks of grid316 in chunks of 10,000: the peak resident memory above
 # the loaded data frame, reset before the iterator is made, over all chunks.
 child_iterate <- function(total, chunk) {
-  G <- grid_graph(316, 316)
+  G <- grid_graph_named(316, 316)
   gc(); gc()
   base <- status_kb("VmRSS")
   writeLines("5", "/proc/self/clear_refs")
@@ -117,7 +81,7 @@ child_iterate <- function(total, chunk) {
 # 10,000 iterators of a graph object made, advanced once and dropped.
 child_many <- function(count) {
   side <- 60
-  G <- grid_graph(side, 7)
+  G <- grid_graph_named(side, 7)
   g <- kpaths::kpaths_graph(G$arcs)
   loop <- function(n) for (i in seq_len(n)) {
     it <- kpaths::path_iterator(g, G$from, G$to)
@@ -160,7 +124,7 @@ main <- function() {
   walks <- if (QUICK) 2e5 else 1e6
 
   msg("grid316: one call of k = 100,000 against k = 1")
-  G <- grid_graph(316, 316)
+  G <- grid_graph_named(316, 316)
   kb <- function(k) function() kpaths::k_best_paths(G$arcs, G$from, G$to, k = k)
   t <- race(list(one = kb(1), many = kb(big_k)), runs)
   ratio <- t[["many"]] / t[["one"]]
