@@ -5,7 +5,9 @@
 //   time_overlap NET.tntp [pairs=12] [seed=1] [effort=0] [k=10] [theta=0.5]
 // With MANY=threads in the environment, the pairs are answered in one call
 // on a graph made once (as k_best_paths does on a graph object), on that
-// many threads, and the call is timed as a whole.
+// many threads, and the call is timed as a whole. Without it, PAIR=i answers
+// only the i-th pair and MIXED_AFTER=labels sets when the mixed bounds join
+// (negative: never).
 // Built by bench/CMakeLists.txt (make bench-overlap).
 #include <algorithm>
 #include <chrono>
@@ -136,6 +138,7 @@ int main(int argc, char** argv) {
     OverlapLimits lim;
     lim.theta = theta;
     lim.effort = effort;
+    if (std::getenv("MIXED_AFTER")) lim.mixedBoundsAfter = std::atoll(std::getenv("MIXED_AFTER"));
     LimitedOverlapSearch search(g, tree.dist.data(), s, t, lim);
     std::vector<int> arcs;
     std::vector<double> costs;

@@ -154,8 +154,11 @@ void LimitedOverlapSearch::singleBounds() {
 // budget and the cap): cheapest first, overlaps falling. The cheapest with
 // overlap at most a label's budget left is the exact bound of constraint j
 // alone. Found cheapest first, so a completion enters its node's list only
-// when its overlap is below the last one's.
-void LimitedOverlapSearch::exactFronts(int j, double cap) {
+// when its overlap is below the last one's. With weighed (the relaxed
+// weights), the lists of the mixed bounds: cost by weighed less j's
+// multiplier.
+void LimitedOverlapSearch::exactFronts(int j, double cap, const double* weighed,
+                                       std::vector<Completion>& found) {
   const int n = g_.numNodes;
   const int dims = static_cast<int>(chosen_.size());
   lastOver_.assign(n, kInf);  // the overlap of each node's last completion
@@ -169,6 +172,22 @@ void LimitedOverlapSearch::exactFronts(int j, double cap) {
   std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
   const double bound = cap + slack(cap);
   const double budget = budget_[j] + budgetTolerance(j);
+  // A completion from t within the cap costs c <= bound - fromStart[t]; by
+  // the relaxed weights of the other chosen paths q, at most
+  // l_q * min(budget_q, c) more; and the way to t costs at least
+  // relaxedFrom_[t] by the same weights, which a qualifying path can
+  // exceed the cap by at most the other paths' multiplied budgets. Cut by
+  // the value the list is ordered by, so that a completion that beats
+  // another at a node is never cut where the other would pass.
+  const double others = weighed ? sumLambdaBudget_ - lambda_[j] * budget_[j] : 0;
+  auto tooDear = [&](int t, double c) {
+    const double rest = bound - fromStart_[t];
+    if (!weighed) return c > rest;
+    const double own = unit_[j] ? budget_[j] : std::min(budget_[j], rest);
+    double most = rest + (multiplied_[t] - lambda_[j] * own);
+    most = std::min(most, bound - relaxedFrom_[t] + others);
+    return c > most + slack(most);
+  };
   open.push(Item{0, 0, target_});
   unsigned polls = 0;
   while (!open.empty()) {
@@ -176,19 +195,25 @@ void LimitedOverlapSearch::exactFronts(int j, double cap) {
     open.pop();
     if (lastOver_[top.node] <= top.over) continue;
     lastOver_[top.node] = top.over;
-    found_.push_back(Completion{top.cost, top.over, top.node * dims + j});
+    found.push_back(Completion{top.cost, top.over, top.node * dims + j});
     for (int s = g_.revFirst[top.node]; s < g_.revFirst[top.node + 1]; ++s) {
       pollInterrupt(polls);
       const int t = g_.revTail[s];
       if (!inside_[t]) continue;
       const int a = g_.revArc[s];
-      const double c = top.cost + g_.weight[a];
-      if (fromStart_[t] + c > bound) continue;
       double o = top.over;
+      bool onJ = false;
       for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i)
-        if (onList_[i] == j) o += amount(j, a);
+        if (onList_[i] == j) {
+          o += amount(j, a);
+          onJ = true;
+        }
       if (o > budget) continue;
       if (lastOver_[t] <= o) continue;
+      const double c =
+          weighed ? top.cost + (weighed[a] - (onJ ? lambda_[j] * amount(j, a) : 0.0))
+                  : top.cost + g_.weight[a];
+      if (tooDear(t, c)) continue;
       open.push(Item{c, o, t});
     }
   }
@@ -196,14 +221,15 @@ void LimitedOverlapSearch::exactFronts(int j, double cap) {
 
 // The cheapest completion from v whose overlap with j is at most left, or
 // +Inf when none is.
-double LimitedOverlapSearch::exactBound(int j, int v, double left) const {
+double LimitedOverlapSearch::exactBound(const FrontLists& lists, int j, int v,
+                                        double left) const {
   const std::size_t at = static_cast<std::size_t>(v) * chosen_.size() + j;
-  const double* lo = boundOver_.data() + boundFirst_[at];
-  const double* hi = boundOver_.data() + boundFirst_[at + 1];
+  const double* lo = lists.over.data() + lists.first[at];
+  const double* hi = lists.over.data() + lists.first[at + 1];
   const double limit = left + budgetTolerance(j);
   // Overlaps fall along the list: the first at most limit.
   const double* it = std::partition_point(lo, hi, [&](double o) { return o > limit; });
-  return it == hi ? kInf : boundCost_[it - boundOver_.data()];
+  return it == hi ? kInf : lists.cost[it - lists.over.data()];
 }
 
 // A path's cost and its overlap with each chosen path, summed in travel
@@ -306,20 +332,58 @@ void LimitedOverlapSearch::narrowTo(double cap) {
     inside_[v] = fromStart_[v] < kInf && dist_[v] < kInf && fromStart_[v] + dist_[v] <= bound;
   const std::size_t dims = chosen_.size();
   found_.clear();
-  for (std::size_t j = 0; j < dims; ++j) exactFronts(static_cast<int>(j), cap);
-  // Node by node, so that a label reads the lists of all chosen paths at
-  // its node from one place; each list in the order found.
-  const std::size_t lists = static_cast<std::size_t>(n) * dims;
-  boundFirst_.assign(lists + 1, 0);
-  for (const Completion& c : found_) ++boundFirst_[c.at + 1];
-  for (std::size_t i = 0; i < lists; ++i) boundFirst_[i + 1] += boundFirst_[i];
-  boundCost_.resize(found_.size());
-  boundOver_.resize(found_.size());
-  std::vector<int> fill(boundFirst_.begin(), boundFirst_.end() - 1);
-  for (const Completion& c : found_) {
+  for (std::size_t j = 0; j < dims; ++j) exactFronts(static_cast<int>(j), cap, nullptr, found_);
+  gatherFronts(found_, exactLists_);
+  // The mixed bounds cost a second list per chosen path; they pay once the
+  // searches grow.
+  mixed_ = false;
+  const long long after = limits_.mixedBoundsAfter;
+  if (after >= 0 && dims > 1 && stats_.size() >= 2 && stats_[stats_.size() - 2].labels >= after)
+    for (std::size_t j = 0; j < dims; ++j) mixed_ = mixed_ || lambda_[j] > 0;
+  if (mixed_) {
+    found_.clear();
+    std::vector<double> w(g_.arcCount());
+    // Per node, the most all chosen paths' multiplied overlaps can add to a
+    // completion within the cap.
+    multiplied_.assign(n, 0.0);
+    for (int v = 0; v < n; ++v) {
+      if (!inside_[v]) continue;
+      const double rest = bound - fromStart_[v];
+      double sum = 0;
+      for (std::size_t q = 0; q < dims; ++q)
+        if (lambda_[q] > 0) sum += lambda_[q] * (unit_[q] ? budget_[q] : std::min(budget_[q], rest));
+      multiplied_[v] = sum;
+    }
+    for (std::size_t j = 0; j < dims; ++j) {
+      const int jj = static_cast<int>(j);
+      // The relaxed weights without j's multiplier, from the start.
+      for (int a = 0; a < g_.arcCount(); ++a) {
+        w[a] = relaxedWeight_[a];
+        for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i)
+          if (onList_[i] == jj) w[a] -= lambda_[j] * amount(jj, a);
+      }
+      distances(start_, false, w.data(), inside_.data(), relaxedFrom_, nullptr);
+      exactFronts(jj, cap, relaxedWeight_.data(), found_);
+    }
+    gatherFronts(found_, mixedLists_);
+  }
+}
+
+// Node by node, so that a label reads the lists of all chosen paths at its
+// node from one place; each list in the order found.
+void LimitedOverlapSearch::gatherFronts(const std::vector<Completion>& found,
+                                        FrontLists& lists) const {
+  const std::size_t count = static_cast<std::size_t>(g_.numNodes) * chosen_.size();
+  lists.first.assign(count + 1, 0);
+  for (const Completion& c : found) ++lists.first[c.at + 1];
+  for (std::size_t i = 0; i < count; ++i) lists.first[i + 1] += lists.first[i];
+  lists.cost.resize(found.size());
+  lists.over.resize(found.size());
+  std::vector<int> fill(lists.first.begin(), lists.first.end() - 1);
+  for (const Completion& c : found) {
     const int i = fill[c.at]++;
-    boundCost_[i] = c.cost;
-    boundOver_[i] = c.over;
+    lists.cost[i] = c.cost;
+    lists.over[i] = c.over;
   }
 }
 
@@ -426,7 +490,18 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       // no completion leaves the overlap within budget).
       double key2 = key;
       for (int j = 0; j < dims && fits && !(key2 > bound); ++j)
-        key2 = std::max(key2, cost + exactBound(j, w, budget_[j] - res_[base + j]));
+        key2 = std::max(key2, cost + exactBound(exactLists_, j, w, budget_[j] - res_[base + j]));
+      // The same with the other chosen paths' constraints relaxed by their
+      // multipliers: completions listed by relaxed cost off j and overlap
+      // with j.
+      if (mixed_) {
+        const double relaxedBase = relaxed - sumLambdaBudget_;
+        for (int j = 0; j < dims && fits && !(key2 > bound); ++j) {
+          const double left = budget_[j] - res_[base + j];
+          key2 = std::max(key2, relaxedBase + lambda_[j] * left +
+                                    exactBound(mixedLists_, j, w, left));
+        }
+      }
       if (!fits || key2 > bound) {
         res_.resize(base);
         continue;

@@ -23,6 +23,14 @@
 //   sum(l_q * theta * cost(q)). The multipliers come from a few subgradient
 //   steps (one Dijkstra each), whose shortest paths, when they qualify, give
 //   the first upper bound.
+// - Mixed bounds: for each chosen path j, the same lists of completions,
+//   but by their relaxed cost with j's multiplier left out, each with its
+//   overlap with j. The cheapest whose overlap fits, plus the label's
+//   relaxed cost so far less the other paths' multiplied budgets (and j's
+//   multiplier times what is left of j's budget), bounds every qualifying
+//   completion: exact in j, relaxed in the others. On long routes this
+//   prunes where neither bound above does; the lists cost about as much
+//   again as the exact ones, so they are made only once searches grow.
 // - Caps and the ellipse. Path i also qualified at step i - 1, so it costs at
 //   least path i - 1; each search runs with caps just above that, widened
 //   fourfold until one finds the answer. Only nodes v with dist(start, v) +
@@ -63,6 +71,10 @@ struct OverlapLimits {
   double maxStretch = std::numeric_limits<double>::infinity();
   // Labels the whole pair may make before it stops; 0 or less: no bound.
   long long effort = 0;
+  // The mixed bounds (below) join a path's search once the search for the
+  // path before it made at least this many labels; negative: never. They
+  // change no result, only the labels and the time.
+  long long mixedBoundsAfter = 10000;
 };
 
 // The budget of overlap with a chosen path of cost c: theta * c, as every
@@ -120,9 +132,17 @@ class LimitedOverlapSearch {
   void reverseDistances(const std::vector<double>& arcWeight, std::vector<double>& out,
                         std::vector<int>* tree);
   void singleBounds();
-  void exactFronts(int j, double cap);
+  struct Completion;
+  // Completions node by node: those of node v and chosen path j from
+  // first[v * dims + j], cheapest first, overlaps falling.
+  struct FrontLists {
+    std::vector<int> first;
+    std::vector<double> cost, over;
+  };
+  void exactFronts(int j, double cap, const double* weighed, std::vector<Completion>& found);
+  void gatherFronts(const std::vector<Completion>& found, FrontLists& lists) const;
   void narrowTo(double cap);
-  double exactBound(int j, int v, double left) const;
+  double exactBound(const FrontLists& lists, int j, int v, double left) const;
   // Sums in other orders than travel order round otherwise.
   double budgetTolerance(int j) const { return 1e-9 * (budget_[j] + 1) ; }
   // The completions of exactFronts as found; at: node * dims + chosen path.
@@ -132,10 +152,11 @@ class LimitedOverlapSearch {
   };
   std::vector<Completion> found_;
   std::vector<double> lastOver_;
-  // The completions, node by node: those of node v and chosen path j from
-  // boundFirst_[v * dims + j], cheapest first.
-  std::vector<int> boundFirst_;
-  std::vector<double> boundCost_, boundOver_;
+  FrontLists exactLists_;  // by cost
+  FrontLists mixedLists_;  // by cost plus the other paths' multiplied overlaps
+  bool mixed_ = false;
+  std::vector<double> relaxedFrom_;  // per node, for the list of one chosen path
+  std::vector<double> multiplied_;   // per node
   void lagrange(double& upper, double limit);
   long long labelSearch(double upper, double limit, std::vector<int>& best, double& bestCost);
   bool lexLess(int a, int b);

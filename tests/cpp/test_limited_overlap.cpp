@@ -191,6 +191,11 @@ TEST(LimitedOverlap, MatchesBruteForceOnRandomGraphs) {
       const Found got = search(b.g, b.tree, s, t, lim, 6);
       expectSame(want, got, ("round " + std::to_string(round) + " theta " +
                              std::to_string(theta)).c_str());
+      // The mixed bounds from the second path on, as long routes get them.
+      lim.mixedBoundsAfter = 0;
+      expectSame(want, search(b.g, b.tree, s, t, lim, 6),
+                 ("mixed, round " + std::to_string(round) + " theta " +
+                  std::to_string(theta)).c_str());
       ++cases;
       if (want.paths.size() > 2) ++nonTrivial;
     }
@@ -220,6 +225,9 @@ TEST(LimitedOverlap, DecimalWeightsAsSummed) {
       const Found want = bruteForce(b.g, 0, n - 1, lim, 8);
       expectSame(want, search(b.g, b.tree, 0, n - 1, lim, 8),
                  ("round " + std::to_string(round)).c_str());
+      lim.mixedBoundsAfter = 0;
+      expectSame(want, search(b.g, b.tree, 0, n - 1, lim, 8),
+                 ("mixed, round " + std::to_string(round)).c_str());
       ++cases;
       if (want.paths.size() > 2) ++nonTrivial;
     }
