@@ -142,8 +142,7 @@ next_paths <- function(it, n = 1) {
     fail("'it' must be an iterator made by path_iterator(), not ", class(it)[1])
   if (!is.numeric(n) || length(n) != 1 || is.na(n) || n < 0 || !is.finite(n) || n != round(n))
     fail("'n' must be a whole number of at least 0")
-  iterator_usable(it, fail, call)
-  before <- iterator_state(it, call)
+  before <- iterator_usable(it, fail, call)
   found <- call_native(call, "kpaths_iterator_next", it$ptr, it$graph$nodes, as.double(n),
                        max_result_arcs(fail))
   parts <- take_overlap(found)
@@ -172,8 +171,11 @@ iterator_state <- function(it, call = sys.call(-1)) {
   call_native(call, "kpaths_iterator_state", it$ptr)
 }
 
+# The state of a usable iterator (as iterator_state() gives it); an error
+# that says why for one whose search or graph is gone.
 iterator_usable <- function(it, fail, call) {
-  state <- iterator_state(it, call)[1]
+  full <- iterator_state(it, call)
+  state <- full[1]
   if (state == 1)
     fail("the search of this iterator is gone: it was saved and read back, and a search lives ",
          "in its R session only; make a new one with path_iterator()",
@@ -181,7 +183,7 @@ iterator_usable <- function(it, fail, call) {
   if (state == 2)
     fail("the graph of this iterator is gone (released, or saved and read back); make a new ",
          "iterator with path_iterator()", .class = "kpaths_iterator_gone")
-  invisible(TRUE)
+  full
 }
 
 #' @rdname path_iterator

@@ -68,17 +68,23 @@ QueryGraph graphOf(const Arcs& a, int directed, std::size_t cacheBytes = 1 << 24
                     static_cast<int>(a.from.size()), directed, cacheBytes);
 }
 
+// One pair's paths from one query of QueryGraph::answer.
+PairPaths answerOne(QueryGraph& g, int start, int target, const QueryOptions& options) {
+  std::vector<PairPaths> out;
+  std::atomic<long long> done(0);
+  g.answer({start}, {target}, options, 1, nullptr, out, done, [] {});
+  return out[0];
+}
+
 PairPaths oneQuery(QueryGraph& g, int start, int target, long long k, bool simple,
                    double maxCost) {
   QueryOptions options;
   options.k = k;
   options.simple = simple;
   options.limits.maxCost = maxCost;
-  std::vector<PairPaths> out;
-  std::atomic<long long> done(0);
-  g.answer({start}, {target}, options, 1, nullptr, out, done, [] {});
-  return out[0];
+  return answerOne(g, start, target, options);
 }
+
 
 void expectSame(const PairPaths& a, const PairPaths& b) {
   EXPECT_EQ(a.arcs, b.arcs);
@@ -145,6 +151,18 @@ void everyThirdCall() {
   }
 }
 
+// Chunks of up to `chunk` paths until total were given, each call that the
+// interrupt hook stops called again, at most maxCalls calls in all.
+void nextThroughInterrupts(PairCursor& cursor, long long total, long long chunk, int maxCalls,
+                           PairPaths& chunks) {
+  for (int calls = 0; cursor.given() < total && calls < maxCalls; ++calls) {
+    try {
+      cursor.next(std::min<long long>(chunk, total - cursor.given()), 1e300, nullptr, chunks);
+    } catch (const Interrupted&) {
+    }
+  }
+}
+
 TEST(PairCursor, InterruptsLoseAndRepeatNothing) {
   const Arcs arcs = gridArcs(25, 11);
   for (bool simple : {false, true}) {
@@ -160,12 +178,7 @@ TEST(PairCursor, InterruptsLoseAndRepeatNothing) {
     interrupts = 0;
     hookCalls = 0;
     setInterruptHook(everyThirdCall);
-    for (int calls = 0; cursor.given() < total && calls < 1000000; ++calls) {
-      try {
-        cursor.next(std::min<long long>(700, total - cursor.given()), 1e300, nullptr, chunks);
-      } catch (const Interrupted&) {
-      }
-    }
+    nextThroughInterrupts(cursor, total, 700, 1000000, chunks);
     setInterruptHook(nullptr);
     EXPECT_GT(interrupts, 10);
     expectSame(chunks, whole);
@@ -209,10 +222,7 @@ PairPaths overlapQuery(QueryGraph& g, int start, int target, long long k, double
   options.k = k;
   options.maxOverlap = theta;
   options.effort = effort;
-  std::vector<PairPaths> out;
-  std::atomic<long long> done(0);
-  g.answer({start}, {target}, options, 1, nullptr, out, done, [] {});
-  return out[0];
+  return answerOne(g, start, target, options);
 }
 
 // Throws at hook calls slowly further apart, so that every search, however
@@ -289,12 +299,7 @@ TEST(PairCursor, InterruptsOfAnAlternativeLoseAndRepeatNothing) {
   hookCalls = 0;
   nextThrow = 1;
   setInterruptHook(everFurtherApart);
-  for (int calls = 0; cursor.given() < total && calls < 100000; ++calls) {
-    try {
-      cursor.next(std::min<long long>(5, total - cursor.given()), 1e300, nullptr, chunks);
-    } catch (const Interrupted&) {
-    }
-  }
+  nextThroughInterrupts(cursor, total, 5, 100000, chunks);
   setInterruptHook(nullptr);
   EXPECT_GT(interrupts, 10);
   expectSame(chunks, whole);
