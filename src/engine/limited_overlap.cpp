@@ -15,6 +15,11 @@ const double kInf = std::numeric_limits<double>::infinity();
 const int kLagrangeSteps = 16;
 // The first cap: 1 % above the last path (0.5 % and 2 % made more labels).
 const double kFirstGap = 0.01;
+// What levelsOf() packs: fields of 8 bits, high bits set to test them all
+// at once.
+const std::uint64_t kLevelHigh = 0x8080808080808080ULL;
+// The chosen paths given levels: two words of eight.
+const std::size_t kLevelDims = 16;
 
 typedef std::pair<double, int> Entry;
 typedef std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> MinQueue;
@@ -425,15 +430,51 @@ bool LimitedOverlapSearch::before(int a, int b) {
   return lexLess(a, b);
 }
 
+// Overlaps as levels of 7 bits, one field of 8 bits per chosen path (the
+// first kLevelDims, 8 a word), each level monotone in the overlap, so that
+// r[j] <= s[j] for every j implies no larger level in any field.
+LimitedOverlapSearch::Levels LimitedOverlapSearch::levelsOf(const double* r) const {
+  Levels word = {0, 0};
+  for (std::size_t j = 0; j < levelScale_.size(); ++j) {
+    const double x = r[j] * levelScale_[j];
+    const std::uint64_t level = x >= 127 ? 127 : x > 0 ? static_cast<std::uint64_t>(x) : 0;
+    word[j / 8] |= level << (8 * (j % 8));
+  }
+  return word;
+}
+
+// Entries of a front by cost: the number of the first count whose cost is
+// no more than cost (or, with cheaper, less than cost).
+std::size_t LimitedOverlapSearch::entryAfter(const std::vector<double>& fr, std::size_t stride,
+                                             std::size_t count, double cost, bool cheaper) {
+  std::size_t lo = 0, hi = count;
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi) / 2;
+    const double c = fr[mid * stride];
+    if (cheaper ? c < cost : c <= cost)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
 // The exact search for the next path: labels best-first by their bound,
 // until none left can beat the best qualifying path. Returns the labels
 // made, or -1 when the effort bound ran out first.
 long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vector<int>& best,
                                             double& bestCost) {
   const int dims = static_cast<int>(chosen_.size());
-  for (int v : touched_) fronts_[v].clear();
+  for (int v : touched_) {
+    fronts_[v].clear();
+    levels_[v].clear();
+  }
   touched_.clear();
   fronts_.resize(g_.numNodes);
+  levels_.resize(g_.numNodes);
+  levelScale_.assign(std::min<std::size_t>(dims, kLevelDims), 0.0);
+  for (std::size_t j = 0; j < levelScale_.size(); ++j)
+    if (budget_[j] > 0) levelScale_[j] = 128 / budget_[j];
   reach_.resize(dims);
   need_.resize(dims);
   labels_.clear();
@@ -449,6 +490,7 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
     labels_.push_back(s);
     res_.resize(dims, 0.0);
     fronts_[start_].assign(2 + dims, 0.0);
+    levels_[start_].assign(1, Levels{0, 0});
     touched_.push_back(start_);
     open.push(Entry(s.key, 0));
     made = 1;
@@ -539,10 +581,11 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       const double* rn = res_.data() + base;
       const std::size_t stride = static_cast<std::size_t>(dims) + 2;
       std::vector<double>& fr = fronts_[w];
-      std::size_t split = fr.size();  // the first costlier entry
-      while (split > 0 && fr[split - stride] > cost) split -= stride;
-      std::size_t lo = split;  // the first entry no cheaper
-      while (lo > 0 && fr[lo - stride] >= cost) lo -= stride;
+      std::vector<Levels>& lv = levels_[w];
+      const std::size_t count = lv.size();
+      // The first costlier entry, and the first no cheaper.
+      std::size_t split = entryAfter(fr, stride, count, cost, false) * stride;
+      std::size_t lo = entryAfter(fr, stride, split / stride, cost, true) * stride;
       // f dominates the new label when rf[j] <= reach[j] for every j; the
       // new label dominates f when rn[j] <= rf[j] or need[j] <= fCost.
       double needMax = -kInf;
@@ -558,7 +601,15 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       }
       const double* reach = reach_.data();
       const double* need = need_.data();
-      for (std::size_t e = 0; e < split; e += stride) {
+      // A kept label's overlaps no larger than reach have no larger levels:
+      // one word tells most apart.
+      Levels reachLevels = levelsOf(reach);
+      reachLevels[0] |= kLevelHigh;
+      reachLevels[1] |= kLevelHigh;
+      for (std::size_t i = 0, e = 0; e < split; ++i, e += stride) {
+        if ((((reachLevels[0] - lv[i][0]) & (reachLevels[1] - lv[i][1])) & kLevelHigh) !=
+            kLevelHigh)
+          continue;
         const double* rf = fr.data() + e + 2;
         int j = 0;
         while (j < dims && rf[j] <= reach[j]) ++j;
@@ -584,14 +635,15 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
         if (j == dims && before(ni, fi)) {
           labels_[fi].dead = true;
           fr.erase(fr.begin() + e, fr.begin() + e + stride);
+          lv.erase(lv.begin() + e / stride);
           continue;
         }
         e += stride;
       }
       if (fr.empty()) touched_.push_back(w);
-      std::size_t at = fr.size();
-      while (at > 0 && fr[at - stride] > cost) at -= stride;
+      const std::size_t at = entryAfter(fr, stride, lv.size(), cost, false) * stride;
       fr.insert(fr.begin() + at, stride, 0.0);
+      lv.insert(lv.begin() + at / stride, levelsOf(rn));
       fr[at] = cost;
       fr[at + 1] = ni;
       std::copy(rn, rn + dims, fr.begin() + at + 2);

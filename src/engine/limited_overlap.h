@@ -58,6 +58,7 @@
 #ifndef KPATHS_ENGINE_LIMITED_OVERLAP_H
 #define KPATHS_ENGINE_LIMITED_OVERLAP_H
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -202,6 +203,13 @@ class LimitedOverlapSearch {
   // Per node, its labels that no other dominates, by cost: cost, label
   // index and overlaps side by side, so that a scan reads one block.
   std::vector<std::vector<double>> fronts_;
+  // Per node, beside each front entry, its overlaps as levels.
+  typedef std::array<std::uint64_t, 2> Levels;
+  std::vector<std::vector<Levels>> levels_;
+  std::vector<double> levelScale_;  // per chosen path: levels per unit
+  Levels levelsOf(const double* r) const;
+  static std::size_t entryAfter(const std::vector<double>& fr, std::size_t stride,
+                                std::size_t count, double cost, bool cheaper);
   std::vector<double> reach_, need_;  // per chosen path, for one dominance scan
   std::vector<int> touched_;
   std::vector<int> bufA_, bufB_;

@@ -203,6 +203,34 @@ TEST(LimitedOverlap, MatchesBruteForceOnRandomGraphs) {
   EXPECT_GT(nonTrivial, cases / 4);  // the graphs do offer alternatives
 }
 
+// Many chosen paths: past eight (a label's overlaps are compared through
+// two words of levels) and past sixteen (beyond them only in full).
+TEST(LimitedOverlap, ManyChosenPathsMatchBruteForce) {
+  std::mt19937 rng(31);
+  int past8 = 0, past16 = 0;
+  for (int round = 0; round < 40; ++round) {
+    const bool directed = round % 2 == 0;
+    const int n = 6 + round % 2;
+    Rows r = randomRows(rng, n, directed ? n * 3 + 2 : n * 2 + 3, directed, round % 4 == 0);
+    Built b;
+    build(r, n - 1, b);
+    for (double theta : {0.6, 0.8, 0.95}) {
+      OverlapLimits lim;
+      lim.theta = theta;
+      const Found want = bruteForce(b.g, 0, n - 1, lim, 24);
+      expectSame(want, search(b.g, b.tree, 0, n - 1, lim, 24),
+                 ("round " + std::to_string(round)).c_str());
+      lim.mixedBoundsAfter = 0;
+      expectSame(want, search(b.g, b.tree, 0, n - 1, lim, 24),
+                 ("mixed, round " + std::to_string(round)).c_str());
+      past8 += want.paths.size() > 9;
+      past16 += want.paths.size() > 17;
+    }
+  }
+  EXPECT_GT(past8, 20);
+  EXPECT_GT(past16, 5);
+}
+
 // Weights in hundredths, as road travel times come: sums in other orders
 // round apart, so an overlap exactly at its budget, or two routes of one
 // cost, must come out as summed in travel order. Dense graphs, theta 0.5,
