@@ -445,12 +445,12 @@ LimitedOverlapSearch::Levels LimitedOverlapSearch::levelsOf(const double* r) con
 
 // Entries of a front by cost: the number of the first count whose cost is
 // no more than cost (or, with cheaper, less than cost).
-std::size_t LimitedOverlapSearch::entryAfter(const std::vector<double>& fr, std::size_t stride,
-                                             std::size_t count, double cost, bool cheaper) {
+std::size_t LimitedOverlapSearch::entryAfter(const std::vector<Head>& hd, std::size_t count,
+                                             double cost, bool cheaper) {
   std::size_t lo = 0, hi = count;
   while (lo < hi) {
     const std::size_t mid = (lo + hi) / 2;
-    const double c = fr[mid * stride];
+    const double c = hd[mid].cost;
     if (cheaper ? c < cost : c <= cost)
       lo = mid + 1;
     else
@@ -467,11 +467,11 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
   const int dims = static_cast<int>(chosen_.size());
   for (int v : touched_) {
     fronts_[v].clear();
-    levels_[v].clear();
+    heads_[v].clear();
   }
   touched_.clear();
   fronts_.resize(g_.numNodes);
-  levels_.resize(g_.numNodes);
+  heads_.resize(g_.numNodes);
   levelScale_.assign(std::min<std::size_t>(dims, kLevelDims), 0.0);
   for (std::size_t j = 0; j < levelScale_.size(); ++j)
     if (budget_[j] > 0) levelScale_[j] = 128 / budget_[j];
@@ -489,8 +489,8 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
     s.key = std::max(dist_[start_], relaxedDist_[start_] - sumLambdaBudget_);
     labels_.push_back(s);
     res_.resize(dims, 0.0);
-    fronts_[start_].assign(2 + dims, 0.0);
-    levels_[start_].assign(1, Levels{0, 0});
+    fronts_[start_].assign(dims, 0.0);
+    heads_[start_].assign(1, Head{0, 0, Levels{{0, 0}}});
     touched_.push_back(start_);
     open.push(Entry(s.key, 0));
     made = 1;
@@ -579,13 +579,12 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       // cheaper (few: labels come roughly by cost) may be made useless.
       bool dominated = false;
       const double* rn = res_.data() + base;
-      const std::size_t stride = static_cast<std::size_t>(dims) + 2;
+      const std::size_t stride = static_cast<std::size_t>(dims);
+      std::vector<Head>& hd = heads_[w];
       std::vector<double>& fr = fronts_[w];
-      std::vector<Levels>& lv = levels_[w];
-      const std::size_t count = lv.size();
       // The first costlier entry, and the first no cheaper.
-      std::size_t split = entryAfter(fr, stride, count, cost, false) * stride;
-      std::size_t lo = entryAfter(fr, stride, split / stride, cost, true) * stride;
+      const std::size_t split = entryAfter(hd, hd.size(), cost, false);
+      const std::size_t lo = entryAfter(hd, split, cost, true);
       // f dominates the new label when rf[j] <= reach[j] for every j; the
       // new label dominates f when rn[j] <= rf[j] or need[j] <= fCost.
       double needMax = -kInf;
@@ -602,18 +601,18 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       const double* reach = reach_.data();
       const double* need = need_.data();
       // A kept label's overlaps no larger than reach have no larger levels:
-      // one word tells most apart.
+      // two words tell most apart.
       Levels reachLevels = levelsOf(reach);
       reachLevels[0] |= kLevelHigh;
       reachLevels[1] |= kLevelHigh;
-      for (std::size_t i = 0, e = 0; e < split; ++i, e += stride) {
-        if ((((reachLevels[0] - lv[i][0]) & (reachLevels[1] - lv[i][1])) & kLevelHigh) !=
-            kLevelHigh)
+      for (std::size_t i = 0; i < split; ++i) {
+        const Levels& l = hd[i].levels;
+        if ((((reachLevels[0] - l[0]) & (reachLevels[1] - l[1])) & kLevelHigh) != kLevelHigh)
           continue;
-        const double* rf = fr.data() + e + 2;
+        const double* rf = fr.data() + i * stride;
         int j = 0;
         while (j < dims && rf[j] <= reach[j]) ++j;
-        if (j == dims && before(static_cast<int>(fr[e + 1]), ni)) {
+        if (j == dims && before(hd[i].label, ni)) {
           dominated = true;
           break;
         }
@@ -623,30 +622,44 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
         res_.resize(base);
         continue;
       }
-      for (std::size_t e = lo; e < fr.size();) {
-        const double fCost = fr[e];
-        const double* rf = fr.data() + e + 2;
+      // Where need[j] exceeds even the costliest entry's cost, the new
+      // label can make an entry useless only with no larger overlap, so no
+      // larger level.
+      const Levels mine = levelsOf(rn);
+      Levels needLevels = {{0, 0}};
+      if (lo < hd.size()) {
+        const double most = hd.back().cost;
+        for (std::size_t j = 0; j < levelScale_.size(); ++j)
+          if (need[j] > most) needLevels[j / 8] |= mine[j / 8] & (0x7FULL << (8 * (j % 8)));
+      }
+      for (std::size_t i = lo; i < hd.size();) {
+        const double fCost = hd[i].cost;
+        const double* rf = fr.data() + i * stride;
         int j = 0;
-        if (fCost < needMax)
+        if (fCost < needMax) {
+          const Levels& l = hd[i].levels;
+          if (((((l[0] | kLevelHigh) - needLevels[0]) & ((l[1] | kLevelHigh) - needLevels[1])) &
+               kLevelHigh) != kLevelHigh) {
+            ++i;
+            continue;
+          }
           while (j < dims && (rn[j] <= rf[j] || need[j] <= fCost)) ++j;
-        else
+        } else {
           j = dims;
-        const int fi = static_cast<int>(fr[e + 1]);
+        }
+        const int fi = hd[i].label;
         if (j == dims && before(ni, fi)) {
           labels_[fi].dead = true;
-          fr.erase(fr.begin() + e, fr.begin() + e + stride);
-          lv.erase(lv.begin() + e / stride);
+          hd.erase(hd.begin() + i);
+          fr.erase(fr.begin() + i * stride, fr.begin() + (i + 1) * stride);
           continue;
         }
-        e += stride;
+        ++i;
       }
-      if (fr.empty()) touched_.push_back(w);
-      const std::size_t at = entryAfter(fr, stride, lv.size(), cost, false) * stride;
-      fr.insert(fr.begin() + at, stride, 0.0);
-      lv.insert(lv.begin() + at / stride, levelsOf(rn));
-      fr[at] = cost;
-      fr[at + 1] = ni;
-      std::copy(rn, rn + dims, fr.begin() + at + 2);
+      if (hd.empty()) touched_.push_back(w);
+      const std::size_t at = entryAfter(hd, hd.size(), cost, false);
+      hd.insert(hd.begin() + at, Head{cost, ni, mine});
+      fr.insert(fr.begin() + at * stride, rn, rn + dims);
       open.push(Entry(key2, ni));
       ++made;
       if (effort > 0 && totalLabels_ + made > effort) {

@@ -200,16 +200,21 @@ class LimitedOverlapSearch {
   // Labels.
   std::vector<Label> labels_;
   std::vector<double> res_;  // overlaps, dims per label
-  // Per node, its labels that no other dominates, by cost: cost, label
-  // index and overlaps side by side, so that a scan reads one block.
-  std::vector<std::vector<double>> fronts_;
-  // Per node, beside each front entry, its overlaps as levels.
+  // Per node, its labels that no other dominates, by cost: each one's
+  // cost, index and overlaps as levels, side by side so that a scan reads
+  // one small block; and its overlaps in full, dims each.
   typedef std::array<std::uint64_t, 2> Levels;
-  std::vector<std::vector<Levels>> levels_;
+  struct Head {
+    double cost;
+    int label;
+    Levels levels;
+  };
+  std::vector<std::vector<Head>> heads_;
+  std::vector<std::vector<double>> fronts_;
   std::vector<double> levelScale_;  // per chosen path: levels per unit
   Levels levelsOf(const double* r) const;
-  static std::size_t entryAfter(const std::vector<double>& fr, std::size_t stride,
-                                std::size_t count, double cost, bool cheaper);
+  static std::size_t entryAfter(const std::vector<Head>& hd, std::size_t count, double cost,
+                                bool cheaper);
   std::vector<double> reach_, need_;  // per chosen path, for one dominance scan
   std::vector<int> touched_;
   std::vector<int> bufA_, bufB_;
