@@ -466,11 +466,9 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
                                             double& bestCost) {
   const int dims = static_cast<int>(chosen_.size());
   for (int v : touched_) {
-    fronts_[v].clear();
     heads_[v].clear();
   }
   touched_.clear();
-  fronts_.resize(g_.numNodes);
   heads_.resize(g_.numNodes);
   levelScale_.assign(std::min<std::size_t>(dims, kLevelDims), 0.0);
   for (std::size_t j = 0; j < levelScale_.size(); ++j)
@@ -489,7 +487,6 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
     s.key = std::max(dist_[start_], relaxedDist_[start_] - sumLambdaBudget_);
     labels_.push_back(s);
     res_.resize(dims, 0.0);
-    fronts_[start_].assign(dims, 0.0);
     heads_[start_].assign(1, Head{0, 0, Levels{{0, 0}}});
     touched_.push_back(start_);
     open.push(Entry(s.key, 0));
@@ -579,9 +576,7 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       // cheaper (few: labels come roughly by cost) may be made useless.
       bool dominated = false;
       const double* rn = res_.data() + base;
-      const std::size_t stride = static_cast<std::size_t>(dims);
       std::vector<Head>& hd = heads_[w];
-      std::vector<double>& fr = fronts_[w];
       // The first costlier entry, and the first no cheaper.
       const std::size_t split = entryAfter(hd, hd.size(), cost, false);
       const std::size_t lo = entryAfter(hd, split, cost, true);
@@ -609,7 +604,7 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
         const Levels& l = hd[i].levels;
         if ((((reachLevels[0] - l[0]) & (reachLevels[1] - l[1])) & kLevelHigh) != kLevelHigh)
           continue;
-        const double* rf = fr.data() + i * stride;
+        const double* rf = res_.data() + static_cast<std::size_t>(hd[i].label) * dims;
         int j = 0;
         while (j < dims && rf[j] <= reach[j]) ++j;
         if (j == dims && before(hd[i].label, ni)) {
@@ -634,7 +629,7 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       }
       for (std::size_t i = lo; i < hd.size();) {
         const double fCost = hd[i].cost;
-        const double* rf = fr.data() + i * stride;
+        const double* rf = res_.data() + static_cast<std::size_t>(hd[i].label) * dims;
         int j = 0;
         if (fCost < needMax) {
           const Levels& l = hd[i].levels;
@@ -651,7 +646,6 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
         if (j == dims && before(ni, fi)) {
           labels_[fi].dead = true;
           hd.erase(hd.begin() + i);
-          fr.erase(fr.begin() + i * stride, fr.begin() + (i + 1) * stride);
           continue;
         }
         ++i;
@@ -659,7 +653,6 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       if (hd.empty()) touched_.push_back(w);
       const std::size_t at = entryAfter(hd, hd.size(), cost, false);
       hd.insert(hd.begin() + at, Head{cost, ni, mine});
-      fr.insert(fr.begin() + at * stride, rn, rn + dims);
       open.push(Entry(key2, ni));
       ++made;
       if (effort > 0 && totalLabels_ + made > effort) {

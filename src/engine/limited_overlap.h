@@ -202,7 +202,7 @@ class LimitedOverlapSearch {
   std::vector<double> res_;  // overlaps, dims per label
   // Per node, its labels that no other dominates, by cost: each one's
   // cost, index and overlaps as levels, side by side so that a scan reads
-  // one small block; and its overlaps in full, dims each.
+  // one small block (the overlaps in full are the label's, in res_).
   typedef std::array<std::uint64_t, 2> Levels;
   struct Head {
     double cost;
@@ -210,7 +210,6 @@ class LimitedOverlapSearch {
     Levels levels;
   };
   std::vector<std::vector<Head>> heads_;
-  std::vector<std::vector<double>> fronts_;
   std::vector<double> levelScale_;  // per chosen path: levels per unit
   Levels levelsOf(const double* r) const;
   static std::size_t entryAfter(const std::vector<Head>& hd, std::size_t count, double cost,
