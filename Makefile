@@ -91,8 +91,8 @@ bench: install
 # Alternatives with limited overlap (k = 10, theta = 0.5, free-flow times): 12
 # random pairs of Sydney and of Chicago-Regional one by one, then 200 pairs of
 # Chicago-Regional in one call on 4 threads. OVERLAP_EFFORT bounds the labels
-# per pair (the R default, 5e5; 0 for none).
-OVERLAP_EFFORT ?= 500000
+# per pair (the R default, 1e6; 0 for none).
+OVERLAP_EFFORT ?= 1000000
 bench-overlap:
 	cmake -S bench -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BENCH_BUILD) -j$(JOBS) --target time_overlap

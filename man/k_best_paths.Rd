@@ -211,7 +211,7 @@ Lagrangian and per-path bounds. Among qualifying paths of equal cost,
 the one with fewer arcs comes first, then, at the first node where two
 paths part, the one that leaves by the arc of the earlier input row.
 The problem is NP-hard, so each pair's search has an effort bound: the
-labels it makes, at most \code{getOption("kpaths.max_labels", 5e5)} per pair
+labels it makes, at most \code{getOption("kpaths.max_labels", 1e6)} per pair
 (a few seconds on a large road network; \code{Inf} for none, at the price of
 memory: a search holds some hundred bytes a label). When it runs
 out, the pair's result ends at the last proven path, a warning of class
