@@ -27,7 +27,7 @@ ifneq ($(KPATHS_ROAD_DATA),)
 export KPATHS_ROAD_DATA
 endif
 
-.PHONY: all setup install test test-cpp test-r check-includes check demo bench bench-r bench-iter bench-overlap docs \
+.PHONY: all setup install test test-cpp test-r check-includes check demo bench bench-r bench-iter bench-overlap bench-overlap-r docs \
   clean fuzz fuzz-build sanitize tsan valgrind
 
 all: install
@@ -113,6 +113,11 @@ bench-r: install
 # its own rows in bench/RESULTS.md); igraph only to pick Sydney's pair.
 bench-iter: install
 	R_LIBS=$(LIB) $(RSCRIPT) bench/iterator.R
+
+# The same from R: 200 pairs in one call on a graph object, 12 pairs of each
+# network one data-frame call each (bench/overlap_r.R).
+bench-overlap-r: install
+	KPATHS_ROAD_DATA=$(KPATHS_ROAD_DATA) R_LIBS=$(LIB) $(RSCRIPT) bench/overlap_r.R
 
 # libFuzzer targets (tests/fuzz/), each run for FUZZ_SECONDS seconds.
 fuzz-build:
