@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/engine.h"
@@ -170,6 +171,15 @@ void expectSame(const Found& want, const Found& got, const char* what) {
   }
 }
 
+// The search against the brute force's answer, plain and with the mixed
+// bounds from the second path on (as long routes get them).
+void expectBruteForce(const Found& want, const Built& b, int s, int t, OverlapLimits lim, int k,
+                      const std::string& what) {
+  expectSame(want, search(b.g, b.tree, s, t, lim, k), what.c_str());
+  lim.mixedBoundsAfter = 0;
+  expectSame(want, search(b.g, b.tree, s, t, lim, k), ("mixed, " + what).c_str());
+}
+
 TEST(LimitedOverlap, MatchesBruteForceOnRandomGraphs) {
   std::mt19937 rng(20261230);
   const double thetas[] = {0, 0.2, 0.5, 0.75, 0.9};
@@ -188,14 +198,8 @@ TEST(LimitedOverlap, MatchesBruteForceOnRandomGraphs) {
       if (round % 5 == 1) lim.maxStretch = 1.5;
       if (round % 7 == 2) lim.maxCost = 6;
       const Found want = bruteForce(b.g, s, t, lim, 6);
-      const Found got = search(b.g, b.tree, s, t, lim, 6);
-      expectSame(want, got, ("round " + std::to_string(round) + " theta " +
-                             std::to_string(theta)).c_str());
-      // The mixed bounds from the second path on, as long routes get them.
-      lim.mixedBoundsAfter = 0;
-      expectSame(want, search(b.g, b.tree, s, t, lim, 6),
-                 ("mixed, round " + std::to_string(round) + " theta " +
-                  std::to_string(theta)).c_str());
+      expectBruteForce(want, b, s, t, lim, 6,
+                       "round " + std::to_string(round) + " theta " + std::to_string(theta));
       ++cases;
       if (want.paths.size() > 2) ++nonTrivial;
     }
@@ -218,11 +222,7 @@ TEST(LimitedOverlap, ManyChosenPathsMatchBruteForce) {
       OverlapLimits lim;
       lim.theta = theta;
       const Found want = bruteForce(b.g, 0, n - 1, lim, 24);
-      expectSame(want, search(b.g, b.tree, 0, n - 1, lim, 24),
-                 ("round " + std::to_string(round)).c_str());
-      lim.mixedBoundsAfter = 0;
-      expectSame(want, search(b.g, b.tree, 0, n - 1, lim, 24),
-                 ("mixed, round " + std::to_string(round)).c_str());
+      expectBruteForce(want, b, 0, n - 1, lim, 24, "round " + std::to_string(round));
       past8 += want.paths.size() > 9;
       past16 += want.paths.size() > 17;
     }
@@ -251,11 +251,7 @@ TEST(LimitedOverlap, DecimalWeightsAsSummed) {
       OverlapLimits lim;
       lim.theta = theta;
       const Found want = bruteForce(b.g, 0, n - 1, lim, 8);
-      expectSame(want, search(b.g, b.tree, 0, n - 1, lim, 8),
-                 ("round " + std::to_string(round)).c_str());
-      lim.mixedBoundsAfter = 0;
-      expectSame(want, search(b.g, b.tree, 0, n - 1, lim, 8),
-                 ("mixed, round " + std::to_string(round)).c_str());
+      expectBruteForce(want, b, 0, n - 1, lim, 8, "round " + std::to_string(round));
       ++cases;
       if (want.paths.size() > 2) ++nonTrivial;
     }
