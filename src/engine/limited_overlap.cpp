@@ -15,6 +15,9 @@ const double kInf = std::numeric_limits<double>::infinity();
 const int kLagrangeSteps = 16;
 // The first cap: 1 % above the last path (0.5 % and 2 % made more labels).
 const double kFirstGap = 0.01;
+// Each cap after it leaves three times the gap: the lists of completions
+// grow fast with the cap (fourfold made more of them on long routes).
+const double kWiden = 3;
 // What levelsOf() packs: fields of 8 bits, high bits set to test them all
 // at once.
 const std::uint64_t kLevelHigh = 0x8080808080808080ULL;
@@ -740,7 +743,7 @@ bool LimitedOverlapSearch::nextPath(std::vector<int>& arcs, double& cost, double
     }
     madeAll += made;
     if (bestCost < kInf || cap >= top) break;
-    gap *= 4;
+    gap *= kWiden;
   }
   stats_.back().labels = madeAll;
   if (best.empty() && !(bestCost < kInf)) {

@@ -32,11 +32,11 @@
 //   prunes where neither bound above does; the lists cost about as much
 //   again as the exact ones, so they are made only once searches grow.
 // - Caps and the ellipse. Path i also qualified at step i - 1, so it costs at
-//   least path i - 1; each search runs with caps just above that, widened
-//   fourfold until one finds the answer. Only nodes v with dist(start, v) +
-//   dist(v, target) within the cap can be on the answer, and the bounds are
-//   computed among those nodes only (a completion that leaves them costs
-//   too much anyway), which keeps them cheap and tight.
+//   least path i - 1; each search runs with caps just above that, the gap
+//   widened threefold until one finds the answer. Only nodes v with
+//   dist(start, v) + dist(v, target) within the cap can be on the answer,
+//   and the bounds are computed among those nodes only (a completion that
+//   leaves them costs too much anyway), which keeps them cheap and tight.
 // - Dominance at each node: a label no costlier, with no larger overlaps
 //   (overlaps that can no longer reach their budget within the cap, given
 //   the cost off their path still to come, do not count) and first in the
