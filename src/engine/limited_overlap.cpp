@@ -164,11 +164,11 @@ void LimitedOverlapSearch::singleBounds() {
 // alone. Found cheapest first, so a completion enters its node's list only
 // when its overlap is below the last one's. With weighed (the relaxed
 // weights), the lists of the mixed bounds: cost by weighed less j's
-// multiplier.
+// multiplier. Each completion's place (at) is its node * stride + offset.
 void LimitedOverlapSearch::exactFronts(int j, double cap, const double* weighed,
-                                       std::vector<Completion>& found) {
+                                       std::vector<Completion>& found, int stride,
+                                       int offset) {
   const int n = g_.numNodes;
-  const int dims = static_cast<int>(chosen_.size());
   lastOver_.assign(n, kInf);  // the overlap of each node's last completion
   struct Item {
     double cost, over;
@@ -203,7 +203,7 @@ void LimitedOverlapSearch::exactFronts(int j, double cap, const double* weighed,
     open.pop();
     if (lastOver_[top.node] <= top.over) continue;
     lastOver_[top.node] = top.over;
-    found.push_back(Completion{top.cost, top.over, top.node * dims + j});
+    found.push_back(Completion{top.cost, top.over, top.node * stride + offset});
     for (int s = g_.revFirst[top.node]; s < g_.revFirst[top.node + 1]; ++s) {
       pollInterrupt(polls);
       const int t = g_.revTail[s];
@@ -339,8 +339,23 @@ void LimitedOverlapSearch::narrowTo(double cap) {
   for (int v = 0; v < n; ++v)
     inside_[v] = fromStart_[v] < kInf && dist_[v] < kInf && fromStart_[v] + dist_[v] <= bound;
   const std::size_t dims = chosen_.size();
+  // A chosen path's list for a wider cap serves a narrower one: what it
+  // holds beyond the narrower cap bounds every label above that cap too,
+  // so the labels pruned and their keys stay the same.
+  exactFound_.resize(dims);
+  exactCap_.resize(dims, -kInf);
   found_.clear();
-  for (std::size_t j = 0; j < dims; ++j) exactFronts(static_cast<int>(j), cap, nullptr, found_);
+  for (std::size_t j = 0; j < dims; ++j) {
+    if (!(exactCap_[j] >= cap)) {
+      std::vector<Completion> fresh;
+      exactFronts(static_cast<int>(j), cap, nullptr, fresh, 1, 0);
+      exactFound_[j].swap(fresh);
+      exactCap_[j] = cap;
+    }
+    const int place = static_cast<int>(j);
+    for (const Completion& c : exactFound_[j])
+      found_.push_back(Completion{c.cost, c.over, c.at * static_cast<int>(dims) + place});
+  }
   gatherFronts(found_, exactLists_);
   // The mixed bounds cost a second list per chosen path; they pay once the
   // searches grow.
@@ -371,7 +386,7 @@ void LimitedOverlapSearch::narrowTo(double cap) {
           if (onList_[i] == jj) w[a] -= lambda_[j] * amount(jj, a);
       }
       distances(start_, false, w.data(), inside_.data(), relaxedFrom_, nullptr);
-      exactFronts(jj, cap, relaxedWeight_.data(), found_);
+      exactFronts(jj, cap, relaxedWeight_.data(), found_, static_cast<int>(dims), jj);
     }
     gatherFronts(found_, mixedLists_);
   }

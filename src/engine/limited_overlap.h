@@ -140,7 +140,8 @@ class LimitedOverlapSearch {
     std::vector<int> first;
     std::vector<double> cost, over;
   };
-  void exactFronts(int j, double cap, const double* weighed, std::vector<Completion>& found);
+  void exactFronts(int j, double cap, const double* weighed, std::vector<Completion>& found,
+                   int stride, int offset);
   void gatherFronts(const std::vector<Completion>& found, FrontLists& lists) const;
   void narrowTo(double cap);
   double exactBound(const FrontLists& lists, int j, int v, double left) const;
@@ -152,6 +153,10 @@ class LimitedOverlapSearch {
     int at;
   };
   std::vector<Completion> found_;
+  // Per chosen path, its exact list's completions (at: the node) and the
+  // cap they were listed for.
+  std::vector<std::vector<Completion>> exactFound_;
+  std::vector<double> exactCap_;
   std::vector<double> lastOver_;
   FrontLists exactLists_;  // by cost
   FrontLists mixedLists_;  // by cost plus the other paths' multiplied overlaps

@@ -374,7 +374,7 @@ int hookCalls = 0, nextThrow = 0, interrupts = 0;
 void everFurtherApart() {
   if (++hookCalls == nextThrow) {
     ++interrupts;
-    nextThrow += 1 + interrupts / 4;
+    nextThrow += 1 + interrupts / 8;
     throw Interrupted();
   }
 }
