@@ -485,9 +485,11 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
   const int dims = static_cast<int>(chosen_.size());
   for (int v : touched_) {
     heads_[v].clear();
+    firstWords_[v].clear();
   }
   touched_.clear();
   heads_.resize(g_.numNodes);
+  firstWords_.resize(g_.numNodes);
   levelScale_.assign(std::min<std::size_t>(dims, kLevelDims), 0.0);
   for (std::size_t j = 0; j < levelScale_.size(); ++j)
     if (budget_[j] > 0) levelScale_[j] = 128 / budget_[j];
@@ -506,6 +508,7 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
     labels_.push_back(s);
     res_.resize(dims, 0.0);
     heads_[start_].assign(1, Head{0, 0, Levels{{0, 0}}});
+    firstWords_[start_].assign(1, 0);
     touched_.push_back(start_);
     open.push(Entry(s.key, 0));
     made = 1;
@@ -595,6 +598,7 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       bool dominated = false;
       const double* rn = res_.data() + base;
       std::vector<Head>& hd = heads_[w];
+      std::vector<std::uint64_t>& words = firstWords_[w];
       // The first costlier entry, and the first no cheaper.
       const std::size_t split = entryAfter(hd, hd.size(), cost, false);
       const std::size_t lo = entryAfter(hd, split, cost, true);
@@ -619,9 +623,9 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       reachLevels[0] |= kLevelHigh;
       reachLevels[1] |= kLevelHigh;
       for (std::size_t i = 0; i < split; ++i) {
-        const Levels& l = hd[i].levels;
-        if ((((reachLevels[0] - l[0]) & (reachLevels[1] - l[1])) & kLevelHigh) != kLevelHigh)
-          continue;
+        // The first word from a dense copy: most entries stop there.
+        if (((reachLevels[0] - words[i]) & kLevelHigh) != kLevelHigh) continue;
+        if (((reachLevels[1] - hd[i].levels[1]) & kLevelHigh) != kLevelHigh) continue;
         const double* rf = res_.data() + static_cast<std::size_t>(hd[i].label) * dims;
         int j = 0;
         while (j < dims && rf[j] <= reach[j]) ++j;
@@ -664,6 +668,7 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
         if (j == dims && before(ni, fi)) {
           labels_[fi].dead = true;
           hd.erase(hd.begin() + i);
+          words.erase(words.begin() + i);
           continue;
         }
         ++i;
@@ -671,6 +676,7 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       if (hd.empty()) touched_.push_back(w);
       const std::size_t at = entryAfter(hd, hd.size(), cost, false);
       hd.insert(hd.begin() + at, Head{cost, ni, mine});
+      words.insert(words.begin() + at, mine[0]);
       open.push(Entry(key2, ni));
       ++made;
       if (effort > 0 && totalLabels_ + made > effort) {

@@ -215,6 +215,7 @@ class LimitedOverlapSearch {
     Levels levels;
   };
   std::vector<std::vector<Head>> heads_;
+  std::vector<std::vector<std::uint64_t>> firstWords_;  // the entries' first words
   std::vector<double> levelScale_;  // per chosen path: levels per unit
   Levels levelsOf(const double* r) const;
   static std::size_t entryAfter(const std::vector<Head>& hd, std::size_t count, double cost,
