@@ -507,7 +507,7 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
     s.key = std::max(dist_[start_], relaxedDist_[start_] - sumLambdaBudget_);
     labels_.push_back(s);
     res_.resize(dims, 0.0);
-    heads_[start_].assign(1, Head{0, 0, Levels{{0, 0}}});
+    heads_[start_].assign(1, Head{0, 0, 0});
     firstWords_[start_].assign(1, 0);
     touched_.push_back(start_);
     open.push(Entry(s.key, 0));
@@ -625,7 +625,7 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       for (std::size_t i = 0; i < split; ++i) {
         // The first word from a dense copy: most entries stop there.
         if (((reachLevels[0] - words[i]) & kLevelHigh) != kLevelHigh) continue;
-        if (((reachLevels[1] - hd[i].levels[1]) & kLevelHigh) != kLevelHigh) continue;
+        if (((reachLevels[1] - hd[i].secondWord) & kLevelHigh) != kLevelHigh) continue;
         const double* rf = res_.data() + static_cast<std::size_t>(hd[i].label) * dims;
         int j = 0;
         while (j < dims && rf[j] <= reach[j]) ++j;
@@ -654,8 +654,8 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
         const double* rf = res_.data() + static_cast<std::size_t>(hd[i].label) * dims;
         int j = 0;
         if (fCost < needMax) {
-          const Levels& l = hd[i].levels;
-          if (((((l[0] | kLevelHigh) - needLevels[0]) & ((l[1] | kLevelHigh) - needLevels[1])) &
+          if (((((words[i] | kLevelHigh) - needLevels[0]) &
+                ((hd[i].secondWord | kLevelHigh) - needLevels[1])) &
                kLevelHigh) != kLevelHigh) {
             ++i;
             continue;
@@ -675,7 +675,7 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       }
       if (hd.empty()) touched_.push_back(w);
       const std::size_t at = entryAfter(hd, hd.size(), cost, false);
-      hd.insert(hd.begin() + at, Head{cost, ni, mine});
+      hd.insert(hd.begin() + at, Head{cost, ni, mine[1]});
       words.insert(words.begin() + at, mine[0]);
       open.push(Entry(key2, ni));
       ++made;

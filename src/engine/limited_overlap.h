@@ -206,16 +206,18 @@ class LimitedOverlapSearch {
   std::vector<Label> labels_;
   std::vector<double> res_;  // overlaps, dims per label
   // Per node, its labels that no other dominates, by cost: each one's
-  // cost, index and overlaps as levels, side by side so that a scan reads
-  // one small block (the overlaps in full are the label's, in res_).
+  // cost, index and the second word of its overlaps as levels, side by
+  // side so that a scan reads one small block; the first word, which most
+  // tests need alone, in a dense array of its own (the overlaps in full
+  // are the label's, in res_).
   typedef std::array<std::uint64_t, 2> Levels;
   struct Head {
     double cost;
     int label;
-    Levels levels;
+    std::uint64_t secondWord;
   };
   std::vector<std::vector<Head>> heads_;
-  std::vector<std::vector<std::uint64_t>> firstWords_;  // the entries' first words
+  std::vector<std::vector<std::uint64_t>> firstWords_;
   std::vector<double> levelScale_;  // per chosen path: levels per unit
   Levels levelsOf(const double* r) const;
   static std::size_t entryAfter(const std::vector<Head>& hd, std::size_t count, double cost,
