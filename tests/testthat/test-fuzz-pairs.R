@@ -135,16 +135,29 @@ test_that("many pairs agree with a brute force, on any threads, from any form of
       fuzz_oracle(case$n, from, to, w, case$from[p], case$to[p], case$k, case$max_cost,
                   case$simple))
     failing <- which(vapply(want, identical, NA, "cycle"))
-    g <- kpaths_graph(d, directed = case$directed, nodes = seq_len(case$n))
+    g <- quietly(kpaths_graph(d, directed = case$directed, nodes = seq_len(case$n)))
     runs <- list()
     for (threads in c(1, 4)) for (graph in list(d, g)) {
       args <- list(graph, case$from, case$to, k = case$k, max_cost = case$max_cost,
                    simple = case$simple, threads = threads)
       if (is.data.frame(graph)) args <- c(args, list(directed = case$directed,
                                                      nodes = seq_len(case$n)))
-      runs[[length(runs) + 1]] <- tryCatch(do.call(k_best_paths, args), kpaths_error = identity)
+      # A pair without a path is said once per call: noted here, and checked.
+      warned <- FALSE
+      res <- quietly(withCallingHandlers(
+        tryCatch(do.call(k_best_paths, args), kpaths_error = identity),
+        kpaths_no_path = function(w) {
+          warned <<- TRUE
+          invokeRestart("muffleWarning")
+        }))
+      runs[[length(runs) + 1]] <- structure(list(res), warned = warned)
     }
-    for (res in runs) {
+    unreached <- any(lengths(want) == 0)
+    for (run in runs) {
+      res <- run[[1]]
+      if (inherits(res, "kpaths") && !identical(attr(run, "warned"), unreached))
+        fault(seed, if (unreached) "no warning for a pair without a path"
+                    else "a warning of no path where every pair has one")
       if (length(failing)) {
         first <- sprintf("from \"%d\" to \"%d\"", case$from[failing[1]], case$to[failing[1]])
         if (!inherits(res, "kpaths_negative_cycle") ||
@@ -161,8 +174,8 @@ test_that("many pairs agree with a brute force, on any threads, from any form of
       }
     }
     # the same answer on any threads and from either form
-    if (!length(failing) && !all(vapply(runs[-1], function(r) identical(unclass(r),
-                                                                         unclass(runs[[1]])), NA)))
+    if (!length(failing) && !all(vapply(runs[-1], function(r) identical(unclass(r[[1]]),
+                                                                         unclass(runs[[1]][[1]])), NA)))
       fault(seed, "the answers differ between threads or forms of graph")
     errors <- errors + (length(failing) > 0)
   }

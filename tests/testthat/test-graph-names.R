@@ -77,8 +77,9 @@ test_that("a changed copy of a graph object is answered as it stands, and the or
   for (what in names(changes)) {
     g2 <- changes[[what]](g)
     as_given <- data.frame(from = g2$nodes[g2$from], to = g2$nodes[g2$to], weight = g2$weight)
-    expect_identical(k_best_paths(g2, "a", "d", k = 2)$edges,
-                     k_best_paths(as_given, "a", "d", k = 2, directed = g2$directed)$edges,
+    expect_identical(quietly(k_best_paths(g2, "a", "d", k = 2))$edges,
+                     quietly(k_best_paths(as_given, "a", "d", k = 2,
+                                          directed = g2$directed))$edges,
                      info = what)
     expect_identical(k_best_paths(g, "a", "d", k = 2), want, info = what)
   }

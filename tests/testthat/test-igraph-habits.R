@@ -103,7 +103,8 @@ test_that("mode follows igraph's meaning on a directed graph", {
   expect_identical(back$best.paths[[1]], rev(sub("(.*)~(.*)", "\\2~\\1", out$best.paths[[1]])))
   # the network keeps the direction of the graph's own edges
   expect_identical(attr(back, "network")[c("from", "to")], attr(out, "network")[c("from", "to")])
-  expect_length(k_best_paths(g, "t", "s", weight = "length"), 0)
+  expect_warning(none <- k_best_paths(g, "t", "s", weight = "length"), class = "kpaths_no_path")
+  expect_length(none, 0)
   both <- k_best_paths(g, "d", "t", k = 3, weight = "length", mode = "all")
   arcs <- igraph::as_data_frame(g)
   ref <- k_best_paths(arcs, "d", "t", k = 3, weight = "length", directed = FALSE)

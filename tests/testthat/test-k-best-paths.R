@@ -48,7 +48,8 @@ test_that("labels with weights give the same paths as the data frame", {
 test_that("the entry point and k_best_paths() agree on costs and labels", {
   labels <- paste(roads$from, roads$to, sep = "~")
   for (directed in c(TRUE, FALSE)) {
-    res <- k_best_paths(labels, "a", "d", k = 20, weights = roads$minutes, directed = directed)
+    res <- quietly(k_best_paths(labels, "a", "d", k = 20, weights = roads$minutes,
+                                directed = directed))
     low <- bz(c("a", "b", "c", "d"), labels, roads$minutes, "a", "d", k = 20L,
               directed = as.integer(directed))
     expect_identical(res$best.paths, low$best.paths)
@@ -65,7 +66,8 @@ test_that("undirected arcs used backwards keep their position and turn their lab
 })
 
 test_that("'nodes' adds nodes without arcs; a node without a path gives no paths", {
-  res <- k_best_paths(roads[, 1:2], "a", "lonely", nodes = "lonely", weight = NULL)
+  expect_warning(res <- k_best_paths(roads[, 1:2], "a", "lonely", nodes = "lonely", weight = NULL),
+                 class = "kpaths_no_path")
   expect_length(res, 0)
   expect_identical(res$best.paths, list())
   expect_identical(res$cost, numeric(0))
@@ -101,7 +103,9 @@ test_that("max_cost stops at the first path beyond it, also with k = Inf", {
   ref <- k_best_paths(roads, "a", "d", k = 1000, weight = "minutes")
   expect_equal(all$cost, ref$cost[ref$cost <= 8])
   expect_identical(all$edges, ref$edges[ref$cost <= 8])
-  expect_length(k_best_paths(roads, "a", "d", k = Inf, weight = "minutes", max_cost = 3), 0)
+  expect_warning(none <- k_best_paths(roads, "a", "d", k = Inf, weight = "minutes", max_cost = 3),
+                 class = "kpaths_no_path")
+  expect_length(none, 0)
 })
 
 test_that("infinitely many paths within the bound are an error that names the cycle", {
@@ -111,7 +115,8 @@ test_that("infinitely many paths within the bound are an error that names the cy
                "infinitely many paths from \"s\" to \"t\".*total weight 0 through the arc \"[ab]~[ab]\"")
   # a finite k still works, and a bound below the cycle is fine
   expect_equal(k_best_paths(zero, "s", "t", k = 3)$cost, c(2, 2, 2))
-  expect_equal(k_best_paths(zero, "s", "t", k = Inf, max_cost = 1.5)$cost, numeric(0))
+  expect_warning(none <- k_best_paths(zero, "s", "t", k = Inf, max_cost = 1.5), class = "kpaths_no_path")
+  expect_equal(none$cost, numeric(0))
   # the zero cycle off every path is no reason to stop
   off <- rbind(zero, data.frame(from = "t", to = "t", weight = 0))[-c(2, 3), ]
   expect_error(k_best_paths(off, "s", "t", k = Inf, max_cost = 2), "infinitely many")

@@ -67,9 +67,9 @@ test_that("threads give the same result as one thread", {
 
 test_that("a graph object gives what its input gives, survives gc() and saving", {
   d <- random_arcs(11)
-  g <- kpaths_graph(d, directed = FALSE)
+  g <- quietly(kpaths_graph(d, directed = FALSE))
   expect_output(print(g), "<kpaths_graph> 12 nodes, 40 edges \\(undirected\\)")
-  want <- k_best_paths(d, 1, 7, k = 6, directed = FALSE)
+  want <- quietly(k_best_paths(d, 1, 7, k = 6, directed = FALSE))
   expect_identical(k_best_paths(g, 1, 7, k = 6), want)
   gc()
   expect_identical(k_best_paths(g, 1, 7, k = 6), want)  # from the kept tree

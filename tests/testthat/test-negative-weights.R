@@ -73,7 +73,7 @@ test_that("negative weights on acyclic graphs give every path in cost order", {
     names <- paste0("v", seq_len(n))
     arcs <- data.frame(from = names[g$tail], to = names[g$head], weight = g$w)
     expected <- walk_costs_below(n, g$tail, g$head, g$w, 1, n, Inf)
-    res <- k_best_paths(arcs, "v1", names[n], k = 1e6, nodes = names)
+    res <- quietly(k_best_paths(arcs, "v1", names[n], k = 1e6, nodes = names))
     expect_equal(res$cost, expected, info = paste("trial", trial))
     for (i in seq_along(res$cost))
       expect_equal(sum(arcs$weight[res$edges[[i]]]), res$cost[i])
@@ -121,7 +121,8 @@ test_that("a negative cycle on the way is an error that names one of its arcs", 
   expect_error(k_best_paths(c("s~a", "a~t"), "s", "t", weights = c(-1, 2), directed = FALSE),
                "cycle of negative total weight.*\"(s~a|a~s)\"")
   # the next query works
-  expect_equal(k_best_paths(arcs[-2, ], "s", "t")$cost, numeric(0))
+  expect_warning(none <- k_best_paths(arcs[-2, ], "s", "t"), class = "kpaths_no_path")
+  expect_equal(none$cost, numeric(0))
 })
 
 test_that("a negative cycle that no path to the end can use is no obstacle", {

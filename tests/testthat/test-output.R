@@ -72,7 +72,8 @@ test_that("summary() gives the count, the cost range and the path lengths", {
   expect_equal(s$cost, c(2, 3))
   expect_equal(s$arcs[["Max."]], 2)
   expect_output(print(s), "cost: +2 to 3")
-  expect_output(print(summary(k_best_paths(roads, "c", "a"))), "0 paths")
+  expect_warning(none <- k_best_paths(roads, "c", "a"), class = "kpaths_no_path")
+  expect_output(print(summary(none)), "0 paths")
 })
 
 test_that("as_tibble() gives the rows of as.data.frame()", {
@@ -145,7 +146,7 @@ test_that("plot() of the costs takes main, has whole-number ranks; no paths give
     expect_length(ticks, 1)
     expect_true(all(ticks[[1]] == round(ticks[[1]])), info = k)
   }
-  none <- k_best_paths(roads, "c", "a")
+  expect_warning(none <- k_best_paths(roads, "c", "a"), class = "kpaths_no_path")
   where <- data.frame(node = c("a", "b", "c"), x = 1:3, y = c(0, 1, 0))
   expect_identical(on_device(function() plot(none, type = "cost")), none)
   expect_identical(on_device(function() plot(none, nodes = where)), none)

@@ -6,11 +6,11 @@ view_cases <- function() {
   m <- 60
   d <- data.frame(from = sample(letters[1:14], m, TRUE), to = sample(letters[1:14], m, TRUE),
                   weight = sample(1:9, m, TRUE) / 4)
-  list(directed = k_best_paths(d, "a", "b", k = 25, directed = TRUE),
+  quietly(list(directed = k_best_paths(d, "a", "b", k = 25, directed = TRUE),
        undirected = k_best_paths(d, "a", "b", k = 25, directed = FALSE),
        many = k_best_paths(d, c("a", "c", "e"), c("b", "b", "d"), k = 6),
        graph = k_best_paths(kpaths_graph(d), c("a", "c"), "b", k = 8),
-       simple = k_best_paths(d, "a", "b", k = 25, simple = TRUE, directed = FALSE))
+       simple = k_best_paths(d, "a", "b", k = 25, simple = TRUE, directed = FALSE)))
 }
 
 # Reads x one element at a time, the way R reads it without its data.
@@ -150,8 +150,8 @@ test_that("paths kept as arc indices read as resolved paths do", {
   d <- data.frame(from = sample(8, 30, TRUE), to = sample(8, 30, TRUE), weight = sample(1:3, 30, TRUE))
   padded <- rbind(d, data.frame(from = 100 + 1:5000, to = 101 + 1:5000, weight = 1))
   for (directed in c(TRUE, FALSE)) {
-    small <- unclass(k_best_paths(d, 1, 2, k = 400, directed = directed))
-    large <- unclass(k_best_paths(padded, 1, 2, k = 400, directed = directed))
+    small <- unclass(quietly(k_best_paths(d, 1, 2, k = 400, directed = directed)))
+    large <- unclass(quietly(k_best_paths(padded, 1, 2, k = 400, directed = directed)))
     expect_gt(sum(lengths(small$edges)), 4 * nrow(d))
     expect_lt(sum(lengths(large$edges)), nrow(padded))
     for (f in c("best.paths", "path.weights", "nodes", "edges")) {

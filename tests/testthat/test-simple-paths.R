@@ -123,8 +123,9 @@ test_that("from == to gives the path without arcs alone", {
   expect_equal(length(res), 1)
   expect_equal(res$cost, 0)
   expect_equal(res$nodes, list("a"))
-  expect_equal(length(k_best_paths(g, "a", "a", k = 5, weights = c(1, 1, 0), simple = TRUE,
-                                   max_cost = -1)), 0)
+  expect_warning(none <- k_best_paths(g, "a", "a", k = 5, weights = c(1, 1, 0), simple = TRUE,
+                                      max_cost = -1), class = "kpaths_no_path")
+  expect_equal(length(none), 0)
 })
 
 test_that("self-loops and U-turns are never taken; parallel arcs are two paths", {
@@ -155,7 +156,8 @@ test_that("max_cost with k = Inf lists every simple path up to the bound", {
 })
 
 test_that("unreachable ends give no path, and a negative cycle is the walks' error", {
-  res <- k_best_paths(c("a~b", "c~b"), "a", "c", k = 3, weights = c(1, 1), simple = TRUE)
+  expect_warning(res <- k_best_paths(c("a~b", "c~b"), "a", "c", k = 3, weights = c(1, 1),
+                                     simple = TRUE), class = "kpaths_no_path")
   expect_equal(length(res), 0)
   neg <- c("a~b", "b~a", "b~t")
   expect_error(k_best_paths(neg, "a", "t", k = 3, weights = c(1, -2, 1), simple = TRUE),
