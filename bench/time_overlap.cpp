@@ -6,8 +6,8 @@
 // With MANY=threads in the environment, the pairs are answered in one call
 // on a graph made once (as k_best_paths does on a graph object), on that
 // many threads, and the call is timed as a whole. Without it, PAIR=i answers
-// only the i-th pair and MIXED_AFTER=labels sets when the mixed bounds join
-// (negative: never).
+// only the i-th pair, and MIXED_AFTER=labels and PAIRS_AFTER=labels set when
+// the mixed bounds and those of pairs of chosen paths join (negative: never).
 // Built by bench/CMakeLists.txt (make bench-overlap).
 #include <algorithm>
 #include <chrono>
@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
     lim.theta = theta;
     lim.effort = effort;
     if (std::getenv("MIXED_AFTER")) lim.mixedBoundsAfter = std::atoll(std::getenv("MIXED_AFTER"));
+    if (std::getenv("PAIRS_AFTER")) lim.pairBoundsAfter = std::atoll(std::getenv("PAIRS_AFTER"));
     LimitedOverlapSearch search(g, tree.dist.data(), s, t, lim);
     std::vector<int> arcs;
     std::vector<double> costs;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <queue>
 #include <utility>
@@ -23,8 +24,59 @@ const double kWiden = 3;
 const std::uint64_t kLevelHigh = 0x8080808080808080ULL;
 // The chosen paths given levels: two words of eight.
 const std::size_t kLevelDims = 16;
+// Pairs among the first chosen paths are bounded together (the cheapest
+// alternatives are the ones a later path most needs to avoid at once), as
+// long as a pair's lists hold no more completions than kPairRoom (a long
+// route's can hold many millions). Lists are made for a cap kPairCapAbove
+// above the search's, so that the next caps and paths can use them too.
+const std::size_t kPairPaths = 4;
+const std::size_t kPairRoom = 2000000;
+const double kPairCapAbove = 0.03;
 
 typedef std::pair<double, int> Entry;
+
+// A priority queue for keys that never fall below the last one popped (the
+// costs of a search with non-negative weights): items by the highest bit in
+// which their key's bits differ from that last key. Non-negative doubles
+// order as their bit patterns do. Items of equal keys come in any order.
+template <class T>
+class RadixQueue {
+ public:
+  bool empty() const { return size_ == 0; }
+  void push(double key, const T& item) {
+    const std::uint64_t k = bitsOf(key);
+    buckets_[bucketOf(k)].emplace_back(k, item);
+    ++size_;
+  }
+  T pop() {
+    if (buckets_[0].empty()) {
+      int i = 1;
+      while (buckets_[i].empty()) ++i;
+      std::uint64_t least = buckets_[i][0].first;
+      for (const Slot& e : buckets_[i]) least = std::min(least, e.first);
+      last_ = least;
+      for (const Slot& e : buckets_[i]) buckets_[bucketOf(e.first)].push_back(e);
+      buckets_[i].clear();
+    }
+    const T item = buckets_[0].back().second;
+    buckets_[0].pop_back();
+    --size_;
+    return item;
+  }
+
+ private:
+  typedef std::pair<std::uint64_t, T> Slot;
+  static std::uint64_t bitsOf(double key) {
+    key += 0.0;  // no negative zero
+    std::uint64_t k;
+    std::memcpy(&k, &key, sizeof k);
+    return k;
+  }
+  int bucketOf(std::uint64_t k) const { return k == last_ ? 0 : 64 - __builtin_clzll(k ^ last_); }
+  std::vector<Slot> buckets_[65];
+  std::uint64_t last_ = 0;
+  std::size_t size_ = 0;
+};
 typedef std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> MinQueue;
 
 }  // namespace
@@ -132,13 +184,15 @@ void LimitedOverlapSearch::reverseDistances(const std::vector<double>& arcWeight
 }
 
 // Per chosen path j, inside the ellipse, the least cost off j's arcs still
-// to come. (The least overlap still to come needs no search of its own: the
-// exact bounds list no completion below it.)
+// to come, and the least cost off them from the start. (The least overlap
+// still to come needs no search of its own: the exact bounds list no
+// completion below it.)
 void LimitedOverlapSearch::singleBounds() {
   const std::size_t dims = chosen_.size();
   const int m = g_.arcCount();
   const int n = g_.numNodes;
   apart_.resize(static_cast<std::size_t>(n) * dims);
+  apartStart_.resize(static_cast<std::size_t>(n) * dims);
   std::vector<double> d;
   std::vector<double> w1(m);
   for (std::size_t j = 0; j < dims; ++j) {
@@ -154,6 +208,8 @@ void LimitedOverlapSearch::singleBounds() {
     else
       reverseDistances(w1, d, nullptr);
     for (int v = 0; v < n; ++v) apart_[v * dims + j] = d[v];
+    if (!unit_[j]) distances(start_, false, w1.data(), inside_.data(), d, nullptr);
+    for (int v = 0; v < n; ++v) apartStart_[v * dims + j] = d[v];
   }
 }
 
@@ -328,6 +384,7 @@ void LimitedOverlapSearch::lagrange(double& upper, double limit) {
   st.lowerBound = bestValue;
   relaxedDistances(lambda_, std::min(upper, limit));
   ++st.lagrangeSteps;
+  apartCap_ = std::min(upper, limit);
   singleBounds();
 }
 
@@ -357,6 +414,14 @@ void LimitedOverlapSearch::narrowTo(double cap) {
       found_.push_back(Completion{c.cost, c.over, c.at * static_cast<int>(dims) + place});
   }
   gatherFronts(found_, exactLists_);
+  // The pair lists cost about as much as the labels they save while the
+  // searches are small: they join once a path's search made enough labels,
+  // and stay for the paths after it.
+  const long long pairsAfter = limits_.pairBoundsAfter;
+  if (pairsAfter >= 0 && stats_.size() >= 2 && stats_[stats_.size() - 2].labels >= pairsAfter)
+    pairsOn_ = true;
+  livePairs_.clear();
+  if (pairsOn_) buildPairs(cap);
   // The mixed bounds cost a second list per chosen path; they pay once the
   // searches grow.
   mixed_ = false;
@@ -390,6 +455,170 @@ void LimitedOverlapSearch::narrowTo(double cap) {
     }
     gatherFronts(found_, mixedLists_);
   }
+}
+
+// For chosen paths j and k, per node of the ellipse, the completions that no
+// other beats in cost and in both overlaps (within both budgets and the
+// cap), cheapest first: the cheapest whose overlaps fit what a label has
+// left of both budgets bounds it by constraints j and k together. On long
+// routes a completion that avoids one of the first paths tends to follow
+// another, so the pair prunes many labels near the start that each bound
+// alone keeps. False, with out untouched, when the lists would hold more
+// than room completions.
+//
+// An overlap with j that no way from the start within the cap can make
+// binding counts as none: a way of cost p to node t shares at most
+// p - apartStart[t][j] with j, so a completion of cost c at t fits every
+// label with an overlap up to budget - (cap - c - apartStart[t][j]). That
+// level only grows along a completion, so a completion beaten in these terms
+// has every extension beaten too.
+bool LimitedOverlapSearch::pairFronts(int j, int k, double cap, std::size_t room,
+                                      PairLists& out) const {
+  const int n = g_.numNodes;
+  const std::size_t dims = chosen_.size();
+  struct Item {
+    double cost, overJ, overK;
+    int node;
+  };
+  RadixQueue<Item> open;
+  std::vector<Item> found;
+  // Per node, the overlaps of its completions that no other of them beats
+  // in both: overJ rising, overK falling. Completions come cheapest first,
+  // so one beats a later one when it has no larger overlaps.
+  typedef std::pair<double, double> Point;
+  std::vector<std::vector<Point>> stairs(n);
+  const double bound = cap + slack(cap);
+  const double budgetJ = budget_[j] + budgetTolerance(j);
+  const double budgetK = budget_[k] + budgetTolerance(k);
+  auto reach = [&](int p, int t, double c, double o) {
+    if (unit_[p]) return o;
+    const double free = budget_[p] - budgetTolerance(p) - bound + c + apartStart_[t * dims + p];
+    return std::max(o, free);
+  };
+  auto beaten = [&](const Item& x) {
+    const std::vector<Point>& st = stairs[x.node];
+    const double oj = reach(j, x.node, x.cost, x.overJ);
+    const double ok = reach(k, x.node, x.cost, x.overK);
+    // The point with the largest overJ no larger than oj has the least
+    // overK of all such.
+    std::vector<Point>::const_iterator it =
+        std::upper_bound(st.begin(), st.end(), Point(oj, kInf));
+    return it != st.begin() && (it - 1)->second <= ok;
+  };
+  open.push(0, Item{0, 0, 0, target_});
+  unsigned polls = 0;
+  while (!open.empty()) {
+    const Item top = open.pop();
+    if (beaten(top)) continue;
+    std::vector<Point>& st = stairs[top.node];
+    std::vector<Point>::iterator from =
+        std::lower_bound(st.begin(), st.end(), Point(top.overJ, -kInf));
+    std::vector<Point>::iterator to = from;
+    while (to != st.end() && to->second >= top.overK) ++to;
+    st.insert(st.erase(from, to), Point(top.overJ, top.overK));
+    found.push_back(top);
+    if (found.size() > room) return false;
+    for (int s = g_.revFirst[top.node]; s < g_.revFirst[top.node + 1]; ++s) {
+      pollInterrupt(polls);
+      const int t = g_.revTail[s];
+      if (!inside_[t]) continue;
+      const int a = g_.revArc[s];
+      Item next{top.cost + g_.weight[a], top.overJ, top.overK, t};
+      if (next.cost > bound - fromStart_[t]) continue;
+      for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i) {
+        if (onList_[i] == j) next.overJ += amount(j, a);
+        if (onList_[i] == k) next.overK += amount(k, a);
+      }
+      if (next.overJ > budgetJ || next.overK > budgetK || beaten(next)) continue;
+      open.push(next.cost, next);
+    }
+  }
+  out.j = j;
+  out.k = k;
+  out.first.assign(n + 1, 0);
+  for (const Item& f : found) ++out.first[f.node + 1];
+  for (int v = 0; v < n; ++v) out.first[v + 1] += out.first[v];
+  out.cost.resize(found.size());
+  out.overJ.resize(found.size());
+  out.overK.resize(found.size());
+  std::vector<int> fill(out.first.begin(), out.first.end() - 1);
+  for (const Item& f : found) {
+    const int i = fill[f.node]++;
+    out.cost[i] = f.cost;
+    out.overJ[i] = f.overJ;
+    out.overK[i] = f.overK;
+  }
+  return true;
+}
+
+// The cheapest completion from v of the pair's lists whose overlaps are at
+// most leftJ and leftK; the first beyond most when none within it fits
+// (+Inf when none at all).
+double LimitedOverlapSearch::pairBound(const PairLists& lists, int v, double leftJ,
+                                       double leftK, double most) const {
+  const double limitJ = leftJ + budgetTolerance(lists.j);
+  const double limitK = leftK + budgetTolerance(lists.k);
+  for (int i = lists.first[v]; i < lists.first[v + 1]; ++i) {
+    if (lists.cost[i] > most) return lists.cost[i];
+    if (lists.overJ[i] <= limitJ && lists.overK[i] <= limitK) return lists.cost[i];
+  }
+  return kInf;
+}
+
+// The pair lists for a search with cap. Lists made for a wider cap serve
+// it (what they hold beyond the cap bounds only labels above it), also for
+// a later path: budgets do not change, and its ellipse lies in theirs. They
+// are made for a cap no wider than the ellipse of apartStart_, on which
+// their rule of free overlaps relies.
+void LimitedOverlapSearch::buildPairs(double cap) {
+  const std::size_t dims = chosen_.size();
+  const double wide = std::max(cap, std::min(cap * (1 + kPairCapAbove), apartCap_));
+  std::vector<char> narrow;
+  std::size_t at = 0;
+  for (std::size_t k = 1; k < std::min(dims, kPairPaths); ++k)
+    for (std::size_t j = 0; j < k; ++j, ++at) {
+      if (at == pairLists_.size()) {
+        pairLists_.emplace_back();
+        pairLists_.back().j = static_cast<int>(j);
+        pairLists_.back().k = static_cast<int>(k);
+      }
+      PairLists& lists = pairLists_[at];
+      if (unit_[j] || unit_[k] || cap >= lists.tooLarge) continue;
+      if (!(lists.cap >= cap)) {
+        lists.cap = -kInf;
+        if (narrow.empty()) {
+          // The ellipse of the wider cap, while the lists are made (an
+          // interrupt leaves it, but every search sets its own first).
+          narrow = inside_;
+          const double bound = wide + slack(wide);
+          for (int v = 0; v < g_.numNodes; ++v)
+            inside_[v] = fromStart_[v] < kInf && dist_[v] < kInf && fromStart_[v] + dist_[v] <= bound;
+        }
+        if (!pairFronts(static_cast<int>(j), static_cast<int>(k), wide, kPairRoom, lists)) {
+          lists.tooLarge = cap;
+          lists.first.clear();
+          lists.cost.clear();
+          lists.overJ.clear();
+          lists.overK.clear();
+          continue;
+        }
+        lists.cap = wide;
+      }
+      livePairs_.push_back(static_cast<int>(at));
+    }
+  if (!narrow.empty()) inside_.swap(narrow);
+}
+
+// The bound of a label of node v, cost cost and overlaps r by the pair
+// lists, or the first value beyond most.
+double LimitedOverlapSearch::pairsBound(int v, double cost, const double* r, double most) const {
+  double key = -kInf;
+  for (std::size_t q = 0; q < livePairs_.size() && !(key > most); ++q) {
+    const PairLists& pl = pairLists_[livePairs_[q]];
+    key = std::max(key, cost + pairBound(pl, v, budget_[pl.j] - r[pl.j], budget_[pl.k] - r[pl.k],
+                                         most - cost));
+  }
+  return key;
 }
 
 // Node by node, so that a label reads the lists of all chosen paths at its
@@ -551,6 +780,8 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       double key2 = key;
       for (int j = 0; j < dims && fits && !(key2 > bound); ++j)
         key2 = std::max(key2, cost + exactBound(exactLists_, j, w, budget_[j] - res_[base + j]));
+      if (fits && !(key2 > bound) && !livePairs_.empty())
+        key2 = std::max(key2, pairsBound(w, cost, res_.data() + base, bound));
       // The same with the other chosen paths' constraints relaxed by their
       // multipliers: completions listed by relaxed cost off j and overlap
       // with j.

@@ -31,6 +31,17 @@
 //   completion: exact in j, relaxed in the others. On long routes this
 //   prunes where neither bound above does; the lists cost about as much
 //   again as the exact ones, so they are made only once searches grow.
+// - Bounds of pairs of chosen paths: for two of the first four chosen
+//   paths, per node, the completions that no other beats in cost and in
+//   the overlaps with both. The cheapest whose overlaps fit what a label has
+//   left of both budgets bounds it by the two constraints at once. On long
+//   routes the labels near the start are many (every chosen path begins
+//   there, and a completion that avoids one of the first paths tends to
+//   follow another), and these bounds prune most of them where each
+//   constraint alone does not. The lists are as large as the labels they
+//   save while searches are small, so they join once a path's search made
+//   many labels, and each pair's lists are kept while the caps stay below
+//   theirs.
 // - Caps and the ellipse. Path i also qualified at step i - 1, so it costs at
 //   least path i - 1; each search runs with caps just above that, the gap
 //   widened threefold until one finds the answer. Only nodes v with
@@ -76,6 +87,8 @@ struct OverlapLimits {
   // path before it made at least this many labels; negative: never. They
   // change no result, only the labels and the time.
   long long mixedBoundsAfter = 10000;
+  // The same for the bounds of pairs of chosen paths.
+  long long pairBoundsAfter = 20000;
 };
 
 // The budget of overlap with a chosen path of cost c: theta * c, as every
@@ -163,6 +176,24 @@ class LimitedOverlapSearch {
   bool mixed_ = false;
   std::vector<double> relaxedFrom_;  // per node, for the list of one chosen path
   std::vector<double> multiplied_;   // per node
+  // Pairs of chosen paths bounded together: per node, the completions that
+  // no other beats in cost and in the overlaps with both, cheapest first.
+  struct PairLists {
+    int j = 0, k = 0;
+    double cap = -std::numeric_limits<double>::infinity();  // listed for
+    // The least cap whose lists did not fit.
+    double tooLarge = std::numeric_limits<double>::infinity();
+    std::vector<int> first;  // per node
+    std::vector<double> cost, overJ, overK;
+  };
+  std::vector<PairLists> pairLists_;
+  std::vector<int> livePairs_;  // those of the search
+  bool pairsOn_ = false;        // from the path whose search grew
+  bool pairFronts(int j, int k, double cap, std::size_t room, PairLists& out) const;
+  double pairBound(const PairLists& lists, int v, double leftJ, double leftK,
+                   double most) const;
+  void buildPairs(double cap);
+  double pairsBound(int v, double cost, const double* r, double most) const;
   void lagrange(double& upper, double limit);
   long long labelSearch(double upper, double limit, std::vector<int>& best, double& bestCost);
   bool lexLess(int a, int b);
@@ -199,8 +230,10 @@ class LimitedOverlapSearch {
   std::vector<int> relaxedTree_;       // per node, first arc of its relaxed path
   std::vector<char> inside_;           // the ellipse
   double sumLambdaBudget_ = 0;
-  // Per node, per chosen path (a node's values side by side).
-  std::vector<double> apart_;
+  // Per node, per chosen path (a node's values side by side): the least
+  // cost off the path to the target, and from the start.
+  std::vector<double> apart_, apartStart_;
+  double apartCap_ = 0;  // the cap of the ellipse they were found in
 
   // Labels.
   std::vector<Label> labels_;

@@ -171,13 +171,16 @@ void expectSame(const Found& want, const Found& got, const char* what) {
   }
 }
 
-// The search against the brute force's answer, plain and with the mixed
-// bounds from the second path on (as long routes get them).
+// The search against the brute force's answer: plain, and with the mixed
+// bounds from the second path on and those of pairs of chosen paths from the
+// third (as long routes get them). A key takes the largest bound, so one
+// that is too high shows with the others beside it.
 void expectBruteForce(const Found& want, const Built& b, int s, int t, OverlapLimits lim, int k,
                       const std::string& what) {
   expectSame(want, search(b.g, b.tree, s, t, lim, k), what.c_str());
   lim.mixedBoundsAfter = 0;
-  expectSame(want, search(b.g, b.tree, s, t, lim, k), ("mixed, " + what).c_str());
+  lim.pairBoundsAfter = 0;
+  expectSame(want, search(b.g, b.tree, s, t, lim, k), ("all bounds, " + what).c_str());
 }
 
 TEST(LimitedOverlap, MatchesBruteForceOnRandomGraphs) {
