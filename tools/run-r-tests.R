@@ -14,10 +14,12 @@ test_dir_path <- "tests/testthat"
 jobs <- suppressWarnings(as.integer(Sys.getenv("KPATHS_TEST_JOBS", "1")))
 if (is.na(jobs) || jobs < 1) jobs <- 1L
 
+# nb counts every result of a test, warnings too: a warning is no pass.
 tally <- function(results) {
   c(failed = sum(results$failed) + sum(results$error),
-    passed = sum(results$nb) - sum(results$failed) - sum(results$skipped),
-    skipped = sum(results$skipped))
+    passed = sum(results$nb) - sum(results$failed) - sum(results$skipped) -
+      sum(results$warning),
+    skipped = sum(results$skipped), warnings = sum(results$warning))
 }
 
 # One file in this process; with `out`, its tally is saved there.
@@ -55,7 +57,8 @@ if (jobs == 1) {
     log <- tempfile(fileext = ".log")
     status <- system2(rscript, c(shQuote(self), shQuote(path), shQuote(out)),
                       stdout = log, stderr = log)
-    counts <- if (file.exists(out)) readRDS(out) else c(failed = 1, passed = 0, skipped = 0)
+    counts <- if (file.exists(out)) readRDS(out) else
+      c(failed = 1, passed = 0, skipped = 0, warnings = 0)
     if (status != 0 && counts[["failed"]] == 0) counts[["failed"]] <- 1
     lines <- unlist(strsplit(readLines(log, warn = FALSE), "\r", fixed = TRUE))
     list(path = path, status = status, counts = counts, log = lines)
@@ -68,6 +71,6 @@ if (jobs == 1) {
   }
   counts <- Reduce(`+`, lapply(runs, `[[`, "counts"))
 }
-cat(sprintf("testthat: %d passed, %d failed, %d skipped\n", counts[["passed"]],
-            counts[["failed"]], counts[["skipped"]]))
+cat(sprintf("testthat: %d passed, %d failed, %d skipped, %d warnings\n", counts[["passed"]],
+            counts[["failed"]], counts[["skipped"]], counts[["warnings"]]))
 if (counts[["failed"]] > 0) quit(status = 1)
