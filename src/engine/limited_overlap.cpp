@@ -583,7 +583,10 @@ void LimitedOverlapSearch::buildPairs(double cap) {
         pairLists_.back().k = static_cast<int>(k);
       }
       PairLists& lists = pairLists_[at];
-      if (unit_[j] || unit_[k] || cap >= lists.tooLarge) continue;
+      if (unit_[j] || unit_[k]) continue;
+      // Once a pair's lists did not fit, the others of that cap would not
+      // either: no more are made at it or above.
+      if (!(lists.cap >= cap) && cap >= pairsTooLarge_) continue;
       if (!(lists.cap >= cap)) {
         lists.cap = -kInf;
         if (narrow.empty()) {
@@ -595,7 +598,7 @@ void LimitedOverlapSearch::buildPairs(double cap) {
             inside_[v] = fromStart_[v] < kInf && dist_[v] < kInf && fromStart_[v] + dist_[v] <= bound;
         }
         if (!pairFronts(static_cast<int>(j), static_cast<int>(k), wide, kPairRoom, lists)) {
-          lists.tooLarge = cap;
+          pairsTooLarge_ = cap;
           lists.first.clear();
           lists.cost.clear();
           lists.overJ.clear();

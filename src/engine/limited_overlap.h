@@ -181,14 +181,14 @@ class LimitedOverlapSearch {
   struct PairLists {
     int j = 0, k = 0;
     double cap = -std::numeric_limits<double>::infinity();  // listed for
-    // The least cap whose lists did not fit.
-    double tooLarge = std::numeric_limits<double>::infinity();
     std::vector<int> first;  // per node
     std::vector<double> cost, overJ, overK;
   };
   std::vector<PairLists> pairLists_;
   std::vector<int> livePairs_;  // those of the search
   bool pairsOn_ = false;        // from the path whose search grew
+  // The least cap at which a pair's lists did not fit.
+  double pairsTooLarge_ = std::numeric_limits<double>::infinity();
   bool pairFronts(int j, int k, double cap, std::size_t room, PairLists& out) const;
   double pairBound(const PairLists& lists, int v, double leftJ, double leftK,
                    double most) const;
