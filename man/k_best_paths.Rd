@@ -207,16 +207,18 @@ Otherwise the paths come from spur searches guided by the distances to
 With \code{max_overlap} below 1, every path returned is proven: the cheapest
 qualifying path given the paths before it, found by an exact search
 whose labels carry the overlaps with the paths chosen so far, pruned by
-Lagrangian and per-path bounds. Among qualifying paths of equal cost,
+Lagrangian and per-path bounds (on long searches also by bounds for
+pairs of the first chosen paths). Among qualifying paths of equal cost,
 the one with fewer arcs comes first, then, at the first node where two
 paths part, the one that leaves by the arc of the earlier input row.
 The problem is NP-hard, so each pair's search has an effort bound: the
 labels it makes, at most \code{getOption("kpaths.max_labels", 1e6)} per pair
-(a few seconds on a large road network; \code{Inf} for none, at the price of
-memory: a search holds some hundred bytes a label). When it runs
-out, the pair's result ends at the last proven path, a warning of class
-\code{kpaths_search_stopped} names the pair and the paths proven, and
-\code{\link[=summary]{summary()}} lists the pairs that stopped early.
+(a few seconds on a large road network, up to about ten on its longest
+routes; \code{Inf} for none, at the price of memory: a search holds some
+hundred bytes a label, and up to some hundred megabytes of bounds).
+When it runs out, the pair's result ends at the last proven path, a
+warning of class \code{kpaths_search_stopped} names the pair and the paths
+proven, and \code{\link[=summary]{summary()}} lists the pairs that stopped early.
 
 In an undirected graph an arc from a node to itself is one arc: its two
 directions are the same walk.
