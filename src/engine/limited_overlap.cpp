@@ -29,9 +29,13 @@ const std::size_t kLevelDims = 16;
 // long as a pair's lists hold no more completions than kPairRoom (a long
 // route's can hold many millions). Lists are made for a cap kPairCapAbove
 // above the search's, so that the next caps and paths can use them too.
+// With an effort bound, a pair lists at most kPairListedPerLabel completions
+// per label of the bound in all (listing one costs about half a label), so
+// that the bound still bounds the time.
 const std::size_t kPairPaths = 4;
 const std::size_t kPairRoom = 2000000;
 const double kPairCapAbove = 0.03;
+const long long kPairListedPerLabel = 12;
 
 typedef std::pair<double, int> Entry;
 
@@ -573,6 +577,8 @@ double LimitedOverlapSearch::pairBound(const PairLists& lists, int v, double lef
 void LimitedOverlapSearch::buildPairs(double cap) {
   const std::size_t dims = chosen_.size();
   const double wide = std::max(cap, std::min(cap * (1 + kPairCapAbove), apartCap_));
+  const long long effort = limits_.effort;
+  bool listedEnough = effort > 0 && listed_ > kPairListedPerLabel * effort;
   std::vector<char> narrow;
   std::size_t at = 0;
   for (std::size_t k = 1; k < std::min(dims, kPairPaths); ++k)
@@ -585,8 +591,9 @@ void LimitedOverlapSearch::buildPairs(double cap) {
       PairLists& lists = pairLists_[at];
       if (unit_[j] || unit_[k]) continue;
       // Once a pair's lists did not fit, the others of that cap would not
-      // either: no more are made at it or above.
-      if (!(lists.cap >= cap) && cap >= pairsTooLarge_) continue;
+      // either: no more are made at it or above; nor once they found their
+      // share of the effort bound.
+      if (!(lists.cap >= cap) && (cap >= pairsTooLarge_ || listedEnough)) continue;
       if (!(lists.cap >= cap)) {
         lists.cap = -kInf;
         if (narrow.empty()) {
@@ -597,7 +604,12 @@ void LimitedOverlapSearch::buildPairs(double cap) {
           for (int v = 0; v < g_.numNodes; ++v)
             inside_[v] = fromStart_[v] < kInf && dist_[v] < kInf && fromStart_[v] + dist_[v] <= bound;
         }
-        if (!pairFronts(static_cast<int>(j), static_cast<int>(k), wide, kPairRoom, lists)) {
+        const bool fits = pairFronts(static_cast<int>(j), static_cast<int>(k), wide, kPairRoom, lists);
+        // Counted once made, so that an interrupted list counts when it is
+        // made again.
+        listed_ += static_cast<long long>(fits ? lists.cost.size() : kPairRoom + 1);
+        listedEnough = effort > 0 && listed_ > kPairListedPerLabel * effort;
+        if (!fits) {
           pairsTooLarge_ = cap;
           lists.first.clear();
           lists.cost.clear();

@@ -189,6 +189,7 @@ class LimitedOverlapSearch {
   bool pairsOn_ = false;        // from the path whose search grew
   // The least cap at which a pair's lists did not fit.
   double pairsTooLarge_ = std::numeric_limits<double>::infinity();
+  long long listed_ = 0;  // completions the pair lists found
   bool pairFronts(int j, int k, double cap, std::size_t room, PairLists& out) const;
   double pairBound(const PairLists& lists, int v, double leftJ, double leftK,
                    double most) const;
