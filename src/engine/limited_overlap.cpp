@@ -196,7 +196,9 @@ void LimitedOverlapSearch::singleBounds() {
   const int m = g_.arcCount();
   const int n = g_.numNodes;
   apart_.resize(static_cast<std::size_t>(n) * dims);
-  apartStart_.resize(static_cast<std::size_t>(n) * dims);
+  // Those from the start serve only the pair lists, of the first paths.
+  const bool pairs = pairsWanted();
+  if (pairs) apartStart_.resize(static_cast<std::size_t>(n) * dims);
   std::vector<double> d;
   std::vector<double> w1(m);
   for (std::size_t j = 0; j < dims; ++j) {
@@ -212,6 +214,7 @@ void LimitedOverlapSearch::singleBounds() {
     else
       reverseDistances(w1, d, nullptr);
     for (int v = 0; v < n; ++v) apart_[v * dims + j] = d[v];
+    if (!pairs || j >= kPairPaths) continue;
     if (!unit_[j]) distances(start_, false, w1.data(), inside_.data(), d, nullptr);
     for (int v = 0; v < n; ++v) apartStart_[v * dims + j] = d[v];
   }
@@ -418,14 +421,8 @@ void LimitedOverlapSearch::narrowTo(double cap) {
       found_.push_back(Completion{c.cost, c.over, c.at * static_cast<int>(dims) + place});
   }
   gatherFronts(found_, exactLists_);
-  // The pair lists cost about as much as the labels they save while the
-  // searches are small: they join once a path's search made enough labels,
-  // and stay for the paths after it.
-  const long long pairsAfter = limits_.pairBoundsAfter;
-  if (pairsAfter >= 0 && stats_.size() >= 2 && stats_[stats_.size() - 2].labels >= pairsAfter)
-    pairsOn_ = true;
   livePairs_.clear();
-  if (pairsOn_) buildPairs(cap);
+  if (pairsWanted()) buildPairs(cap);
   // The mixed bounds cost a second list per chosen path; they pay once the
   // searches grow.
   mixed_ = false;
@@ -567,6 +564,16 @@ double LimitedOverlapSearch::pairBound(const PairLists& lists, int v, double lef
     if (lists.overJ[i] <= limitJ && lists.overK[i] <= limitK) return lists.cost[i];
   }
   return kInf;
+}
+
+// The pair lists cost about as much as the labels they save while the
+// searches are small: they join once a path's search made enough labels, and
+// stay for the paths after it.
+bool LimitedOverlapSearch::pairsWanted() {
+  const long long after = limits_.pairBoundsAfter;
+  if (after >= 0 && stats_.size() >= 2 && stats_[stats_.size() - 2].labels >= after)
+    pairsOn_ = true;
+  return pairsOn_;
 }
 
 // The pair lists for a search with cap. Lists made for a wider cap serve

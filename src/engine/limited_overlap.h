@@ -193,6 +193,7 @@ class LimitedOverlapSearch {
   bool pairFronts(int j, int k, double cap, std::size_t room, PairLists& out) const;
   double pairBound(const PairLists& lists, int v, double leftJ, double leftK,
                    double most) const;
+  bool pairsWanted();
   void buildPairs(double cap);
   double pairsBound(int v, double cost, const double* r, double most) const;
   void lagrange(double& upper, double limit);
