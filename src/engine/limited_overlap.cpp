@@ -39,6 +39,20 @@ const long long kPairListedPerLabel = 12;
 
 typedef std::pair<double, int> Entry;
 
+// Items grouped by their place (at(item) < count), each group in the order
+// found: first[g] is where group g starts; the result, each item's slot.
+template <class T, class At>
+std::vector<int> groupSlots(const std::vector<T>& items, std::size_t count, At at,
+                            std::vector<int>& first) {
+  first.assign(count + 1, 0);
+  for (const T& x : items) ++first[at(x) + 1];
+  for (std::size_t i = 0; i < count; ++i) first[i + 1] += first[i];
+  std::vector<int> fill(first.begin(), first.end() - 1);
+  std::vector<int> slot(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) slot[i] = fill[at(items[i])]++;
+  return slot;
+}
+
 // A priority queue for keys that never fall below the last one popped (the
 // costs of a search with non-negative weights): items by the highest bit in
 // which their key's bits differ from that last key. Non-negative doubles
@@ -536,18 +550,15 @@ bool LimitedOverlapSearch::pairFronts(int j, int k, double cap, std::size_t room
   }
   out.j = j;
   out.k = k;
-  out.first.assign(n + 1, 0);
-  for (const Item& f : found) ++out.first[f.node + 1];
-  for (int v = 0; v < n; ++v) out.first[v + 1] += out.first[v];
+  const std::vector<int> slot =
+      groupSlots(found, n, [](const Item& f) { return f.node; }, out.first);
   out.cost.resize(found.size());
   out.overJ.resize(found.size());
   out.overK.resize(found.size());
-  std::vector<int> fill(out.first.begin(), out.first.end() - 1);
-  for (const Item& f : found) {
-    const int i = fill[f.node]++;
-    out.cost[i] = f.cost;
-    out.overJ[i] = f.overJ;
-    out.overK[i] = f.overK;
+  for (std::size_t f = 0; f < found.size(); ++f) {
+    out.cost[slot[f]] = found[f].cost;
+    out.overJ[slot[f]] = found[f].overJ;
+    out.overK[slot[f]] = found[f].overK;
   }
   return true;
 }
@@ -648,16 +659,13 @@ double LimitedOverlapSearch::pairsBound(int v, double cost, const double* r, dou
 void LimitedOverlapSearch::gatherFronts(const std::vector<Completion>& found,
                                         FrontLists& lists) const {
   const std::size_t count = static_cast<std::size_t>(g_.numNodes) * chosen_.size();
-  lists.first.assign(count + 1, 0);
-  for (const Completion& c : found) ++lists.first[c.at + 1];
-  for (std::size_t i = 0; i < count; ++i) lists.first[i + 1] += lists.first[i];
+  const std::vector<int> slot =
+      groupSlots(found, count, [](const Completion& c) { return c.at; }, lists.first);
   lists.cost.resize(found.size());
   lists.over.resize(found.size());
-  std::vector<int> fill(lists.first.begin(), lists.first.end() - 1);
-  for (const Completion& c : found) {
-    const int i = fill[c.at]++;
-    lists.cost[i] = c.cost;
-    lists.over[i] = c.over;
+  for (std::size_t c = 0; c < found.size(); ++c) {
+    lists.cost[slot[c]] = found[c].cost;
+    lists.over[slot[c]] = found[c].over;
   }
 }
 
