@@ -481,7 +481,8 @@ void LimitedOverlapSearch::narrowTo(double cap) {
 // alone keeps. False, with out untouched, when the lists would hold more
 // than room completions.
 //
-// An overlap with j that no way from the start within the cap can make
+// Neither path has cost 0 (their overlaps are weights). An overlap with j
+// that no way from the start within the cap can make
 // binding counts as none: a way of cost p to node t shares at most
 // p - apartStart[t][j] with j, so a completion of cost c at t fits every
 // label with an overlap up to budget - (cap - c - apartStart[t][j]). That
@@ -506,7 +507,6 @@ bool LimitedOverlapSearch::pairFronts(int j, int k, double cap, std::size_t room
   const double budgetJ = budget_[j] + budgetTolerance(j);
   const double budgetK = budget_[k] + budgetTolerance(k);
   auto reach = [&](int p, int t, double c, double o) {
-    if (unit_[p]) return o;
     const double free = budget_[p] - budgetTolerance(p) - bound + c + apartStart_[t * dims + p];
     return std::max(o, free);
   };
@@ -578,13 +578,14 @@ double LimitedOverlapSearch::pairBound(const PairLists& lists, int v, double lef
 }
 
 // The pair lists cost about as much as the labels they save while the
-// searches are small: they join once a path's search made enough labels, and
-// stay for the paths after it.
-bool LimitedOverlapSearch::pairsWanted() {
+// searches are small: they join once the search for an earlier path made
+// enough labels, and stay for the paths after it.
+bool LimitedOverlapSearch::pairsWanted() const {
   const long long after = limits_.pairBoundsAfter;
-  if (after >= 0 && stats_.size() >= 2 && stats_[stats_.size() - 2].labels >= after)
-    pairsOn_ = true;
-  return pairsOn_;
+  if (after < 0) return false;
+  for (std::size_t i = 0; i + 1 < stats_.size(); ++i)
+    if (stats_[i].labels >= after) return true;
+  return false;
 }
 
 // The pair lists for a search with cap. Lists made for a wider cap serve

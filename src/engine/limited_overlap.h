@@ -186,14 +186,13 @@ class LimitedOverlapSearch {
   };
   std::vector<PairLists> pairLists_;
   std::vector<int> livePairs_;  // those of the search
-  bool pairsOn_ = false;        // from the path whose search grew
   // The least cap at which a pair's lists did not fit.
   double pairsTooLarge_ = std::numeric_limits<double>::infinity();
   long long listed_ = 0;  // completions the pair lists found
   bool pairFronts(int j, int k, double cap, std::size_t room, PairLists& out) const;
   double pairBound(const PairLists& lists, int v, double leftJ, double leftK,
                    double most) const;
-  bool pairsWanted();
+  bool pairsWanted() const;
   void buildPairs(double cap);
   double pairsBound(int v, double cost, const double* r, double most) const;
   void lagrange(double& upper, double limit);
