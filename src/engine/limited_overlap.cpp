@@ -66,6 +66,12 @@ class RadixQueue {
     buckets_[bucketOf(k)].emplace_back(k, item);
     ++size_;
   }
+  // The key of the item popped last.
+  double lastKey() const {
+    double key;
+    std::memcpy(&key, &last_, sizeof key);
+    return key;
+  }
   T pop() {
     if (buckets_[0].empty()) {
       int i = 1;
@@ -250,11 +256,10 @@ void LimitedOverlapSearch::exactFronts(int j, double cap, const double* weighed,
   struct Item {
     double cost, over;
     int node;
-    bool operator>(const Item& o) const {
-      return cost != o.cost ? cost > o.cost : over != o.over ? over > o.over : node > o.node;
-    }
   };
-  std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+  // Items of equal cost come in any order: one of larger overlap first
+  // only adds an entry that bounds no label differently.
+  RadixQueue<Item> open;
   const double bound = cap + slack(cap);
   const double budget = budget_[j] + budgetTolerance(j);
   // A completion from t within the cap costs c <= bound - fromStart[t]; by
@@ -273,11 +278,10 @@ void LimitedOverlapSearch::exactFronts(int j, double cap, const double* weighed,
     most = std::min(most, bound - relaxedFrom_[t] + others);
     return c > most + slack(most);
   };
-  open.push(Item{0, 0, target_});
+  open.push(0, Item{0, 0, target_});
   unsigned polls = 0;
   while (!open.empty()) {
-    const Item top = open.top();
-    open.pop();
+    const Item top = open.pop();
     if (lastOver_[top.node] <= top.over) continue;
     lastOver_[top.node] = top.over;
     found.push_back(Completion{top.cost, top.over, top.node * stride + offset});
@@ -299,7 +303,7 @@ void LimitedOverlapSearch::exactFronts(int j, double cap, const double* weighed,
           weighed ? top.cost + (weighed[a] - (onJ ? lambda_[j] * amount(j, a) : 0.0))
                   : top.cost + g_.weight[a];
       if (tooDear(t, c)) continue;
-      open.push(Item{c, o, t});
+      open.push(c, Item{c, o, t});
     }
   }
 }
@@ -309,12 +313,16 @@ void LimitedOverlapSearch::exactFronts(int j, double cap, const double* weighed,
 double LimitedOverlapSearch::exactBound(const FrontLists& lists, int j, int v,
                                         double left) const {
   const std::size_t at = static_cast<std::size_t>(v) * chosen_.size() + j;
-  const double* lo = lists.over.data() + lists.first[at];
-  const double* hi = lists.over.data() + lists.first[at + 1];
+  const FrontLists::Entry* lo = lists.entries.data() + lists.first[at];
+  const FrontLists::Entry* hi = lists.entries.data() + lists.first[at + 1];
   const double limit = left + budgetTolerance(j);
-  // Overlaps fall along the list: the first at most limit.
-  const double* it = std::partition_point(lo, hi, [&](double o) { return o > limit; });
-  return it == hi ? kInf : lists.cost[it - lists.over.data()];
+  // Overlaps fall along the list: the first at most limit (often the
+  // cheapest, read first).
+  if (lo == hi) return kInf;
+  if (lo->over <= limit) return lo->cost;
+  const FrontLists::Entry* it =
+      std::partition_point(lo + 1, hi, [&](const FrontLists::Entry& e) { return e.over > limit; });
+  return it == hi ? kInf : it->cost;
 }
 
 // A path's cost and its overlap with each chosen path, summed in travel
@@ -552,14 +560,9 @@ bool LimitedOverlapSearch::pairFronts(int j, int k, double cap, std::size_t room
   out.k = k;
   const std::vector<int> slot =
       groupSlots(found, n, [](const Item& f) { return f.node; }, out.first);
-  out.cost.resize(found.size());
-  out.overJ.resize(found.size());
-  out.overK.resize(found.size());
-  for (std::size_t f = 0; f < found.size(); ++f) {
-    out.cost[slot[f]] = found[f].cost;
-    out.overJ[slot[f]] = found[f].overJ;
-    out.overK[slot[f]] = found[f].overK;
-  }
+  out.entries.resize(found.size());
+  for (std::size_t f = 0; f < found.size(); ++f)
+    out.entries[slot[f]] = PairLists::Entry{found[f].cost, found[f].overJ, found[f].overK};
   return true;
 }
 
@@ -571,8 +574,8 @@ double LimitedOverlapSearch::pairBound(const PairLists& lists, int v, double lef
   const double limitJ = leftJ + budgetTolerance(lists.j);
   const double limitK = leftK + budgetTolerance(lists.k);
   for (int i = lists.first[v]; i < lists.first[v + 1]; ++i) {
-    if (lists.cost[i] > most) return lists.cost[i];
-    if (lists.overJ[i] <= limitJ && lists.overK[i] <= limitK) return lists.cost[i];
+    const PairLists::Entry& e = lists.entries[i];
+    if (e.cost > most || (e.overJ <= limitJ && e.overK <= limitK)) return e.cost;
   }
   return kInf;
 }
@@ -626,14 +629,12 @@ void LimitedOverlapSearch::buildPairs(double cap) {
         const bool fits = pairFronts(static_cast<int>(j), static_cast<int>(k), wide, kPairRoom, lists);
         // Counted once made, so that an interrupted list counts when it is
         // made again.
-        listed_ += static_cast<long long>(fits ? lists.cost.size() : kPairRoom + 1);
+        listed_ += static_cast<long long>(fits ? lists.entries.size() : kPairRoom + 1);
         listedEnough = effort > 0 && listed_ > kPairListedPerLabel * effort;
         if (!fits) {
           pairsTooLarge_ = cap;
           lists.first.clear();
-          lists.cost.clear();
-          lists.overJ.clear();
-          lists.overK.clear();
+          lists.entries.clear();
           continue;
         }
         lists.cap = wide;
@@ -662,11 +663,9 @@ void LimitedOverlapSearch::gatherFronts(const std::vector<Completion>& found,
   const std::size_t count = static_cast<std::size_t>(g_.numNodes) * chosen_.size();
   const std::vector<int> slot =
       groupSlots(found, count, [](const Completion& c) { return c.at; }, lists.first);
-  lists.cost.resize(found.size());
-  lists.over.resize(found.size());
+  lists.entries.resize(found.size());
   for (std::size_t c = 0; c < found.size(); ++c) {
-    lists.cost[slot[c]] = found[c].cost;
-    lists.over[slot[c]] = found[c].over;
+    lists.entries[slot[c]] = FrontLists::Entry{found[c].over, found[c].cost};
   }
 }
 
@@ -761,7 +760,9 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
   double cap = std::min(upper, limit);  // completions beyond it do not matter
   long long made = 0;
   const long long effort = limits_.effort;
-  MinQueue open;
+  // Keys of labels never fall below their parent's but by rounding: each
+  // is kept at least the key of the label it extends.
+  RadixQueue<int> open;
   {
     Label s{0, 0, 0, start_, -1, -1, 0, -1, false};
     s.key = std::max(dist_[start_], relaxedDist_[start_] - sumLambdaBudget_);
@@ -770,18 +771,17 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
     heads_[start_].assign(1, Head{0, 0, 0});
     firstWords_[start_].assign(1, 0);
     touched_.push_back(start_);
-    open.push(Entry(s.key, 0));
+    open.push(s.key, 0);
     made = 1;
   }
   std::vector<int> onPath;
   std::vector<char> mark(g_.numNodes, 0);
   unsigned polls = 0;
   while (!open.empty()) {
-    const Entry top = open.top();
-    open.pop();
-    const int li = top.second;
+    const int li = open.pop();
+    const double topKey = open.lastKey();
     if (labels_[li].dead) continue;
-    if (top.first > cap + slack(cap)) break;
+    if (topKey > cap + slack(cap)) break;
     const Label cur = labels_[li];
     const int u = cur.node;
     const int back = cur.parent >= 0 ? labels_[cur.parent].node : -1;
@@ -884,18 +884,27 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       Levels reachLevels = levelsOf(reach);
       reachLevels[0] |= kLevelHigh;
       reachLevels[1] |= kLevelHigh;
-      for (std::size_t i = 0; i < split; ++i) {
-        // The first word from a dense copy: most entries stop there.
-        if (((reachLevels[0] - words[i]) & kLevelHigh) != kLevelHigh) continue;
-        if (((reachLevels[1] - hd[i].secondWord) & kLevelHigh) != kLevelHigh) continue;
+      auto dominates = [&](std::size_t i) {
+        if (((reachLevels[1] - hd[i].secondWord) & kLevelHigh) != kLevelHigh) return false;
         const double* rf = res_.data() + static_cast<std::size_t>(hd[i].label) * dims;
         int j = 0;
         while (j < dims && rf[j] <= reach[j]) ++j;
-        if (j == dims && before(hd[i].label, ni)) {
-          dominated = true;
-          break;
-        }
+        return j == dims && before(hd[i].label, ni);
+      };
+      // The first word from a dense copy: most entries stop there, so it
+      // is read eight entries at a time.
+      auto passes = [&](std::size_t i) {
+        return ((reachLevels[0] - words[i]) & kLevelHigh) == kLevelHigh;
+      };
+      std::size_t i = 0;
+      for (; i + 8 <= split && !dominated; i += 8) {
+        if (!(passes(i) | passes(i + 1) | passes(i + 2) | passes(i + 3) | passes(i + 4) |
+              passes(i + 5) | passes(i + 6) | passes(i + 7)))
+          continue;
+        for (std::size_t e = i; e < i + 8 && !dominated; ++e)
+          dominated = passes(e) && dominates(e);
       }
+      for (; i < split && !dominated; ++i) dominated = passes(i) && dominates(i);
       if (dominated) {
         labels_.pop_back();
         res_.resize(base);
@@ -939,7 +948,7 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       const std::size_t at = entryAfter(hd, hd.size(), cost, false);
       hd.insert(hd.begin() + at, Head{cost, ni, mine[1]});
       words.insert(words.begin() + at, mine[0]);
-      open.push(Entry(key2, ni));
+      open.push(std::max(key2, topKey), ni);
       ++made;
       if (effort > 0 && totalLabels_ + made > effort) {
         totalLabels_ += made;

@@ -151,7 +151,10 @@ class LimitedOverlapSearch {
   // first[v * dims + j], cheapest first, overlaps falling.
   struct FrontLists {
     std::vector<int> first;
-    std::vector<double> cost, over;
+    struct Entry {
+      double over, cost;  // side by side: a search reads one place
+    };
+    std::vector<Entry> entries;
   };
   void exactFronts(int j, double cap, const double* weighed, std::vector<Completion>& found,
                    int stride, int offset);
@@ -182,7 +185,11 @@ class LimitedOverlapSearch {
     int j = 0, k = 0;
     double cap = -std::numeric_limits<double>::infinity();  // listed for
     std::vector<int> first;  // per node
-    std::vector<double> cost, overJ, overK;
+    // Side by side, so that a test reads one place.
+    struct Entry {
+      double cost, overJ, overK;
+    };
+    std::vector<Entry> entries;
   };
   std::vector<PairLists> pairLists_;
   std::vector<int> livePairs_;  // those of the search
