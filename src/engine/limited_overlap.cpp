@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <queue>
+#include <type_traits>
 #include <utility>
 
 #include "engine/interrupt.h"
@@ -53,17 +54,27 @@ std::vector<int> groupSlots(const std::vector<T>& items, std::size_t count, At a
   return slot;
 }
 
+// Items of equal keys in any order.
+struct AnyOrder {
+  template <class T>
+  bool operator()(const T&, const T&) const {
+    return false;
+  }
+};
+
 // A priority queue for keys that never fall below the last one popped (the
 // costs of a search with non-negative weights): items by the highest bit in
 // which their key's bits differ from that last key. Non-negative doubles
-// order as their bit patterns do. Items of equal keys come in any order.
-template <class T>
+// order as their bit patterns do. Items of equal keys come in the order of
+// Later (Later(a, b): a comes after b); those of the last key are kept as a
+// heap by it.
+template <class T, class Later = AnyOrder>
 class RadixQueue {
  public:
   bool empty() const { return size_ == 0; }
   void push(double key, const T& item) {
     const std::uint64_t k = bitsOf(key);
-    buckets_[bucketOf(k)].emplace_back(k, item);
+    place(Slot(k, item));
     ++size_;
   }
   // The key of the item popped last.
@@ -73,23 +84,27 @@ class RadixQueue {
     return key;
   }
   T pop() {
-    if (buckets_[0].empty()) {
+    std::vector<Slot>& now = buckets_[0];
+    if (now.empty()) {
       int i = 1;
       while (buckets_[i].empty()) ++i;
       std::uint64_t least = buckets_[i][0].first;
       for (const Slot& e : buckets_[i]) least = std::min(least, e.first);
       last_ = least;
-      for (const Slot& e : buckets_[i]) buckets_[bucketOf(e.first)].push_back(e);
+      for (const Slot& e : buckets_[i]) place(e);
       buckets_[i].clear();
     }
-    const T item = buckets_[0].back().second;
-    buckets_[0].pop_back();
+    if (ordered) std::pop_heap(now.begin(), now.end(), after);
+    const T item = now.back().second;
+    now.pop_back();
     --size_;
     return item;
   }
 
  private:
   typedef std::pair<std::uint64_t, T> Slot;
+  static constexpr bool ordered = !std::is_same<Later, AnyOrder>::value;
+  static bool after(const Slot& a, const Slot& b) { return Later()(a.second, b.second); }
   static std::uint64_t bitsOf(double key) {
     key += 0.0;  // no negative zero
     std::uint64_t k;
@@ -97,6 +112,11 @@ class RadixQueue {
     return k;
   }
   int bucketOf(std::uint64_t k) const { return k == last_ ? 0 : 64 - __builtin_clzll(k ^ last_); }
+  void place(const Slot& e) {
+    const int b = bucketOf(e.first);
+    buckets_[b].push_back(e);
+    if (ordered && b == 0) std::push_heap(buckets_[0].begin(), buckets_[0].end(), after);
+  }
   std::vector<Slot> buckets_[65];
   std::uint64_t last_ = 0;
   std::size_t size_ = 0;
@@ -257,9 +277,13 @@ void LimitedOverlapSearch::exactFronts(int j, double cap, const double* weighed,
     double cost, over;
     int node;
   };
-  // Items of equal cost come in any order: one of larger overlap first
-  // only adds an entry that bounds no label differently.
-  RadixQueue<Item> open;
+  // Of equal costs, the least overlap first: the others then add nothing.
+  struct Later {
+    bool operator()(const Item& a, const Item& b) const {
+      return a.over != b.over ? a.over > b.over : a.node > b.node;
+    }
+  };
+  RadixQueue<Item, Later> open;
   const double bound = cap + slack(cap);
   const double budget = budget_[j] + budgetTolerance(j);
   // A completion from t within the cap costs c <= bound - fromStart[t]; by
@@ -744,12 +768,15 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
   const int dims = static_cast<int>(chosen_.size());
   for (int v : touched_) {
     heads_[v].clear();
-    firstWords_[v].clear();
+    words_[v].clear();
   }
   touched_.clear();
   heads_.resize(g_.numNodes);
-  firstWords_.resize(g_.numNodes);
+  words_.resize(g_.numNodes);
   levelScale_.assign(std::min<std::size_t>(dims, kLevelDims), 0.0);
+  // The levels of each front entry, in a dense array per node: the second
+  // word only where there are more than eight chosen paths.
+  const std::size_t wordsPer = dims > 8 ? 2 : 1;
   for (std::size_t j = 0; j < levelScale_.size(); ++j)
     if (budget_[j] > 0) levelScale_[j] = 128 / budget_[j];
   reach_.resize(dims);
@@ -762,14 +789,14 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
   const long long effort = limits_.effort;
   // Keys of labels never fall below their parent's but by rounding: each
   // is kept at least the key of the label it extends.
-  RadixQueue<int> open;
+  RadixQueue<int, std::greater<int>> open;  // ties: the first made first
   {
     Label s{0, 0, 0, start_, -1, -1, 0, -1, false};
     s.key = std::max(dist_[start_], relaxedDist_[start_] - sumLambdaBudget_);
     labels_.push_back(s);
     res_.resize(dims, 0.0);
-    heads_[start_].assign(1, Head{0, 0, 0});
-    firstWords_[start_].assign(1, 0);
+    heads_[start_].assign(1, Head{0, 0});
+    words_[start_].assign(wordsPer, 0);
     touched_.push_back(start_);
     open.push(s.key, 0);
     made = 1;
@@ -809,10 +836,10 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       // The exact bound of each chosen path's constraint alone (+Inf when
       // no completion leaves the overlap within budget).
       double key2 = key;
+      if (fits && !livePairs_.empty())
+        key2 = std::max(key2, pairsBound(w, cost, res_.data() + base, bound));
       for (int j = 0; j < dims && fits && !(key2 > bound); ++j)
         key2 = std::max(key2, cost + exactBound(exactLists_, j, w, budget_[j] - res_[base + j]));
-      if (fits && !(key2 > bound) && !livePairs_.empty())
-        key2 = std::max(key2, pairsBound(w, cost, res_.data() + base, bound));
       // The same with the other chosen paths' constraints relaxed by their
       // multipliers: completions listed by relaxed cost off j and overlap
       // with j.
@@ -860,7 +887,7 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       bool dominated = false;
       const double* rn = res_.data() + base;
       std::vector<Head>& hd = heads_[w];
-      std::vector<std::uint64_t>& words = firstWords_[w];
+      std::vector<std::uint64_t>& words = words_[w];
       // The first costlier entry, and the first no cheaper.
       const std::size_t split = entryAfter(hd, hd.size(), cost, false);
       const std::size_t lo = entryAfter(hd, split, cost, true);
@@ -885,7 +912,8 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       reachLevels[0] |= kLevelHigh;
       reachLevels[1] |= kLevelHigh;
       auto dominates = [&](std::size_t i) {
-        if (((reachLevels[1] - hd[i].secondWord) & kLevelHigh) != kLevelHigh) return false;
+        if (wordsPer > 1 && ((reachLevels[1] - words[2 * i + 1]) & kLevelHigh) != kLevelHigh)
+          return false;
         const double* rf = res_.data() + static_cast<std::size_t>(hd[i].label) * dims;
         int j = 0;
         while (j < dims && rf[j] <= reach[j]) ++j;
@@ -894,7 +922,7 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       // The first word from a dense copy: most entries stop there, so it
       // is read eight entries at a time.
       auto passes = [&](std::size_t i) {
-        return ((reachLevels[0] - words[i]) & kLevelHigh) == kLevelHigh;
+        return ((reachLevels[0] - words[wordsPer * i]) & kLevelHigh) == kLevelHigh;
       };
       std::size_t i = 0;
       for (; i + 8 <= split && !dominated; i += 8) {
@@ -925,8 +953,9 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
         const double* rf = res_.data() + static_cast<std::size_t>(hd[i].label) * dims;
         int j = 0;
         if (fCost < needMax) {
-          if (((((words[i] | kLevelHigh) - needLevels[0]) &
-                ((hd[i].secondWord | kLevelHigh) - needLevels[1])) &
+          const std::uint64_t second = wordsPer > 1 ? words[2 * i + 1] : 0;
+          if (((((words[wordsPer * i] | kLevelHigh) - needLevels[0]) &
+                ((second | kLevelHigh) - needLevels[1])) &
                kLevelHigh) != kLevelHigh) {
             ++i;
             continue;
@@ -939,15 +968,15 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
         if (j == dims && before(ni, fi)) {
           labels_[fi].dead = true;
           hd.erase(hd.begin() + i);
-          words.erase(words.begin() + i);
+          words.erase(words.begin() + wordsPer * i, words.begin() + wordsPer * (i + 1));
           continue;
         }
         ++i;
       }
       if (hd.empty()) touched_.push_back(w);
       const std::size_t at = entryAfter(hd, hd.size(), cost, false);
-      hd.insert(hd.begin() + at, Head{cost, ni, mine[1]});
-      words.insert(words.begin() + at, mine[0]);
+      hd.insert(hd.begin() + at, Head{cost, ni});
+      words.insert(words.begin() + wordsPer * at, mine.begin(), mine.begin() + wordsPer);
       open.push(std::max(key2, topKey), ni);
       ++made;
       if (effort > 0 && totalLabels_ + made > effort) {

@@ -255,10 +255,9 @@ class LimitedOverlapSearch {
   struct Head {
     double cost;
     int label;
-    std::uint64_t secondWord;
   };
   std::vector<std::vector<Head>> heads_;
-  std::vector<std::vector<std::uint64_t>> firstWords_;
+  std::vector<std::vector<std::uint64_t>> words_;
   std::vector<double> levelScale_;  // per chosen path: levels per unit
   Levels levelsOf(const double* r) const;
   static std::size_t entryAfter(const std::vector<Head>& hd, std::size_t count, double cost,
