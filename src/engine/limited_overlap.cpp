@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <queue>
 #include <type_traits>
 #include <utility>
 
@@ -37,8 +36,6 @@ const std::size_t kPairPaths = 4;
 const std::size_t kPairRoom = 2000000;
 const double kPairCapAbove = 0.03;
 const long long kPairListedPerLabel = 12;
-
-typedef std::pair<double, int> Entry;
 
 // Items grouped by their place (at(item) < count), each group in the order
 // found: first[g] is where group g starts; the result, each item's slot.
@@ -121,7 +118,6 @@ class RadixQueue {
   std::uint64_t last_ = 0;
   std::size_t size_ = 0;
 };
-typedef std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> MinQueue;
 
 }  // namespace
 
@@ -155,25 +151,24 @@ void LimitedOverlapSearch::distances(int source, bool reverse, const double* arc
   if (tree) tree->assign(n, -1);
   if (inside && !inside[source]) return;
   const std::vector<int>& first = reverse ? g_.revFirst : g_.first;
-  MinQueue open;
+  RadixQueue<int, std::greater<int>> open;  // ties: the lower node first
   out[source] = 0;
-  open.push(Entry(0, source));
+  open.push(0, source);
   unsigned polls = 0;
   while (!open.empty()) {
-    const Entry top = open.top();
-    open.pop();
-    const int u = top.second;
-    if (top.first > out[u]) continue;
+    const int u = open.pop();
+    const double du = open.lastKey();
+    if (du > out[u]) continue;
     for (int s = first[u]; s < first[u + 1]; ++s) {
       pollInterrupt(polls);
       const int v = reverse ? g_.revTail[s] : g_.head[s];
       if (inside && !inside[v]) continue;
       const int a = reverse ? g_.revArc[s] : s;
-      const double d = top.first + arcWeight[a];
+      const double d = du + arcWeight[a];
       if (d < out[v]) {
         out[v] = d;
         if (tree) (*tree)[v] = a;
-        open.push(Entry(d, v));
+        open.push(d, v);
       }
     }
   }
