@@ -782,8 +782,9 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
   double cap = std::min(upper, limit);  // completions beyond it do not matter
   long long made = 0;
   const long long effort = limits_.effort;
-  // Keys of labels never fall below their parent's but by rounding: each
-  // is kept at least the key of the label it extends.
+  // A label's key bounds every extension of it too, so each label is
+  // queued at no less than the key of the label it extends (the radix
+  // queue needs keys that never fall; they would only by rounding).
   RadixQueue<int, std::greater<int>> open;  // ties: the first made first
   {
     Label s{0, 0, 0, start_, -1, -1, 0, -1, false};

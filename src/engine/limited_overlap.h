@@ -247,10 +247,10 @@ class LimitedOverlapSearch {
   std::vector<Label> labels_;
   std::vector<double> res_;  // overlaps, dims per label
   // Per node, its labels that no other dominates, by cost: each one's
-  // cost, index and the second word of its overlaps as levels, side by
-  // side so that a scan reads one small block; the first word, which most
-  // tests need alone, in a dense array of its own (the overlaps in full
-  // are the label's, in res_).
+  // cost and index; beside them, in a dense array of their own, its
+  // overlaps as levels, one word per entry, or two past eight chosen paths
+  // (the overlaps in full are the label's, in res_). Most tests need the
+  // levels alone, so a scan reads one small block.
   typedef std::array<std::uint64_t, 2> Levels;
   struct Head {
     double cost;
