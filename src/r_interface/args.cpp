@@ -61,3 +61,8 @@ const char** utf8Strings(SEXP x, int count) {
   for (int i = 0; i < count; ++i) texts[i] = Rf_translateCharUTF8(STRING_ELT(x, i));
   return texts;
 }
+
+SEXP graphTag() {
+  static SEXP tag = Rf_install("kpaths_graph");
+  return tag;
+}

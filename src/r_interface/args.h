@@ -26,4 +26,8 @@ const char* argName(SEXP x, const char* name);
 // when the .Call returns.
 const char** utf8Strings(SEXP x, int count);
 
+// The tag of the external pointers of graph objects, shared by every entry
+// point that takes one.
+SEXP graphTag();
+
 #endif

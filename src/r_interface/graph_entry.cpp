@@ -48,11 +48,6 @@ double argDouble(SEXP x, const char* name) {
 
 // ---- The graph object: a QueryGraph behind an external pointer ------------
 
-SEXP graphTag() {
-  static SEXP tag = Rf_install("kpaths_graph");
-  return tag;
-}
-
 void finalizeGraph(SEXP ptr) {
   GraphHold* hold = static_cast<GraphHold*>(R_ExternalPtrAddr(ptr));
   R_ClearExternalPtr(ptr);

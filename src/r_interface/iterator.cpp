@@ -31,11 +31,6 @@ SEXP iteratorTag() {
   return tag;
 }
 
-SEXP graphTag() {
-  static SEXP tag = Rf_install("kpaths_graph");
-  return tag;
-}
-
 void finalizeIterator(SEXP ptr) {
   // The cursor never touches the graph when it goes, which may be gone first.
   delete static_cast<PathIterator*>(R_ExternalPtrAddr(ptr));
