@@ -10,30 +10,33 @@
 #include <string>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/interrupt.h"
 #include "query/query.h"
 #include "query/query_internal.h"
 
-// Each path's largest overlap ratio with the paths before it, for paths as
-// arc indices of g; rows shared count once per path. O(k^2 L).
-static void pathOverlaps(const ArcGraph& g, PairPaths& p) {
-  const std::size_t count = p.cost.size();
-  p.overlap.assign(count, 0.0);
-  std::unordered_map<int, double> rows;
-  for (std::size_t j = 0; j < count; ++j) {
-    if (!(p.cost[j] > 0)) continue;
-    rows.clear();
-    for (std::size_t x = p.start(j); x < p.ends[j]; ++x)
-      rows[std::abs(g.position[p.arcs[x]])] = 1;
-    for (std::size_t i = j + 1; i < count; ++i) {
-      double shared = 0;
-      for (std::size_t x = p.start(i); x < p.ends[i]; ++x)
-        if (rows.count(std::abs(g.position[p.arcs[x]]))) shared += g.weight[p.arcs[x]];
-      p.overlap[i] = std::max(p.overlap[i], shared / p.cost[j]);
-    }
+double OverlapRatios::add(const ArcGraph& g, const PairPaths& p, std::size_t i) {
+  double ratio = 0;
+  for (std::size_t j = 0; j < cost_.size(); ++j) {
+    if (!(cost_[j] > 0)) continue;
+    double shared = 0;
+    for (std::size_t x = p.start(i); x < p.ends[i]; ++x)
+      if (rows_[j].count(std::abs(g.position[p.arcs[x]]))) shared += g.weight[p.arcs[x]];
+    ratio = std::max(ratio, shared / cost_[j]);
   }
+  std::unordered_set<int> rows;
+  for (std::size_t x = p.start(i); x < p.ends[i]; ++x) rows.insert(std::abs(g.position[p.arcs[x]]));
+  rows_.push_back(std::move(rows));
+  cost_.push_back(p.cost[i]);
+  return ratio;
+}
+
+// Each path's largest overlap ratio with the paths before it. O(k^2 L).
+static void pathOverlaps(const ArcGraph& g, PairPaths& p) {
+  OverlapRatios ratios;
+  p.overlap.clear();
+  for (std::size_t i = 0; i < p.cost.size(); ++i) p.overlap.push_back(ratios.add(g, p, i));
 }
 
 namespace {

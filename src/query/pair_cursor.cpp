@@ -107,22 +107,7 @@ void PairCursor::prepare(const char* const* names) {
 // theta 1: each path's largest share with a path before it, as the query
 // computes it once the pair's paths are known.
 void PairCursor::noteOverlap(PairPaths& held) {
-  const ArcGraph& g = graph_.g_;
-  const std::size_t last = held.cost.size() - 1;
-  double ratio = 0;
-  for (std::size_t j = 0; j < costOf_.size(); ++j) {
-    if (!(costOf_[j] > 0)) continue;
-    double shared = 0;
-    for (std::size_t x = held.start(last); x < held.ends[last]; ++x)
-      if (rowsOf_[j].count(std::abs(g.position[held.arcs[x]]))) shared += g.weight[held.arcs[x]];
-    ratio = std::max(ratio, shared / costOf_[j]);
-  }
-  std::unordered_set<int> rows;
-  for (std::size_t x = held.start(last); x < held.ends[last]; ++x)
-    rows.insert(std::abs(g.position[held.arcs[x]]));
-  rowsOf_.push_back(std::move(rows));
-  costOf_.push_back(held.cost[last]);
-  held.overlap.push_back(ratio);
+  held.overlap.push_back(ratios_.add(graph_.g_, held, held.cost.size() - 1));
 }
 
 void PairCursor::fill(long long n, double maxArcs, const char* const* names) {

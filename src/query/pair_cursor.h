@@ -5,7 +5,6 @@
 
 #include <limits>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/sidetrack_heaps.h"
@@ -81,10 +80,8 @@ class PairCursor {
   // proven, and the search of the path in progress starts again on the next
   // call, counting against the effort bound as in one query.
   std::unique_ptr<PairSearch> search_;
-  // theta 1: the input rows and cost of every path found, for the overlap
-  // ratio of the next, as the query computes it.
-  std::vector<std::unordered_set<int>> rowsOf_;
-  std::vector<double> costOf_;
+  // theta 1: the overlap ratio of each path found, as the query computes it.
+  OverlapRatios ratios_;
   bool stopped_ = false;
   // Found and not given yet (an interrupt or a size error came first), with
   // the engine's cost of each walk, which orders ties by their sums.

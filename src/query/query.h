@@ -12,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/arc_graph.h"
@@ -99,6 +100,20 @@ struct PairPaths {
   void reorder(std::size_t first, const std::vector<std::size_t>& order);
   // Turns arc indices into what they are in g, and frees them.
   void resolve(const ArcGraph& g);
+};
+
+// Each path's largest overlap ratio with the paths before it, for the paths
+// of the simple-path enumeration (theta 1), fed one at a time as arc indices
+// of g: the input rows a path shares with an earlier one count once, by
+// their weights summed in travel order; a path of cost 0 shares nothing.
+class OverlapRatios {
+ public:
+  // The ratio of path i of p with the paths fed before; then path i is fed.
+  double add(const ArcGraph& g, const PairPaths& p, std::size_t i);
+
+ private:
+  std::vector<std::unordered_set<int>> rows_;
+  std::vector<double> cost_;
 };
 
 // A graph kept between queries, with the trees and sidetrack heaps of the
