@@ -829,7 +829,8 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
         r += amount(onList_[i], a);
         if (r > budget_[onList_[i]]) fits = false;
       }
-      // The exact bound of each chosen path's constraint alone (+Inf when
+      // The bounds of pairs of chosen paths first (they prune most), then
+      // the exact bound of each chosen path's constraint alone (+Inf when
       // no completion leaves the overlap within budget).
       double key2 = key;
       if (fits && !livePairs_.empty())
