@@ -24,6 +24,15 @@ int argInteger(SEXP x, const char* name, bool clamp) {
   return v;
 }
 
+double argDouble(SEXP x, const char* name) {
+  if (!Rf_isReal(x) && !Rf_isInteger(x))
+    failWith(argumentKind(name), "'%s' must be a number", name);
+  if (XLENGTH(x) != 1) failWith(argumentKind(name), "'%s' must be a single number", name);
+  double v = Rf_isReal(x) ? REAL(x)[0] : (INTEGER(x)[0] == NA_INTEGER ? NAN : INTEGER(x)[0]);
+  if (std::isnan(v)) failWith(argumentKind(name), "'%s' must not be NA", name);
+  return v;
+}
+
 void argStrings(SEXP x, const char* name, int count) {
   if (TYPEOF(x) != STRSXP) failWith(argumentKind(name), "'%s' must be a character vector", name);
   for (int i = 0; i < count; ++i)

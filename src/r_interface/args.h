@@ -10,6 +10,9 @@
 // values beyond the integer range are clamped when clamp is set.
 int argInteger(SEXP x, const char* name, bool clamp = false);
 
+// A numeric scalar, not NA (Inf allowed).
+double argDouble(SEXP x, const char* name);
+
 // A character vector (not NA) of at least count elements; count < 0 reads 0.
 void argStrings(SEXP x, const char* name, int count);
 

@@ -37,15 +37,6 @@ void argPositions(SEXP x, const char* name, R_xlen_t length, int numNodes) {
     }
 }
 
-double argDouble(SEXP x, const char* name) {
-  if (!Rf_isReal(x) && !Rf_isInteger(x))
-    failWith(argumentKind(name), "'%s' must be a number", name);
-  if (XLENGTH(x) != 1) failWith(argumentKind(name), "'%s' must be a single number", name);
-  double v = Rf_isReal(x) ? REAL(x)[0] : (INTEGER(x)[0] == NA_INTEGER ? NAN : INTEGER(x)[0]);
-  if (std::isnan(v)) failWith(argumentKind(name), "'%s' must not be NA", name);
-  return v;
-}
-
 // ---- The graph object: a QueryGraph behind an external pointer ------------
 
 void finalizeGraph(SEXP ptr) {

@@ -68,15 +68,6 @@ PathIterator* argIterator(SEXP ptr) {
   }
 }
 
-double argNumber(SEXP x, const char* name) {
-  if ((TYPEOF(x) != REALSXP && TYPEOF(x) != INTSXP) || XLENGTH(x) != 1)
-    failWith(argumentKind(name), "'%s' must be a single number", name);
-  const double v = Rf_asReal(x);
-  if (std::isnan(v)) failWith(argumentKind(name), "'%s' must not be NA", name);
-  return v;
-}
-
-
 }  // namespace
 
 extern "C" SEXP kpaths_iterator_new(SEXP graph, SEXP nodeNames, SEXP start, SEXP target,
@@ -99,14 +90,14 @@ extern "C" SEXP kpaths_iterator_new(SEXP graph, SEXP nodeNames, SEXP start, SEXP
   if (kind != PairCursor::kWalks && kind != PairCursor::kSimple && kind != PairCursor::kOverlap)
     failWith(ErrorKind::kBadArgument,
              "'mode' must be 0 (walks), 1 (simple paths) or 2 (alternatives)");
-  const double bound = argNumber(maxCost, "maxCost");
-  const double theta = argNumber(maxOverlap, "maxOverlap");
+  const double bound = argDouble(maxCost, "maxCost");
+  const double theta = argDouble(maxOverlap, "maxOverlap");
   if (kind == PairCursor::kOverlap && !(theta >= 0 && theta <= 1))
     failWith(ErrorKind::kBadArgument, "'max_overlap' must be a single number from 0 to 1");
-  const double stretch = argNumber(maxStretch, "maxStretch");
+  const double stretch = argDouble(maxStretch, "maxStretch");
   if (!(stretch >= 1))
     failWith(ErrorKind::kBadArgument, "'max_stretch' must be a single number of at least 1");
-  const double labels = argNumber(effort, "effort");
+  const double labels = argDouble(effort, "effort");
   if (!(labels >= 0)) failWith(ErrorKind::kBadArgument, "'effort' must not be negative");
   const long long effortBound = labels >= 9e18 ? 0 : static_cast<long long>(labels);
 
@@ -141,12 +132,12 @@ extern "C" SEXP kpaths_iterator_next(SEXP ptr, SEXP nodeNames, SEXP n, SEXP maxA
   PathIterator* it = argIterator(ptr);
   if (TYPEOF(nodeNames) != STRSXP || XLENGTH(nodeNames) != it->graph->graph->arcs().numNodes)
     failWith(ErrorKind::kBadArgument, "'nodeNames' must hold one name per node of the graph");
-  const double count = argNumber(n, "n");
+  const double count = argDouble(n, "n");
   if (!(count >= 0) || count != std::floor(count))
     failWith(ErrorKind::kBadArgument, "'n' must be a whole number of at least 0");
   // A result holds at most INT_MAX paths; maxArcs bounds it long before.
   const long long wanted = count > 2147483647.0 ? 2147483647LL : static_cast<long long>(count);
-  const double limit = argNumber(maxArcs, "maxArcs");
+  const double limit = argDouble(maxArcs, "maxArcs");
   if (limit < 0) failWith(ErrorKind::kBadArgument, "'maxArcs' must not be negative");
   collectDeadResults();
 
@@ -203,8 +194,8 @@ extern "C" SEXP kpaths_iterator_next(SEXP ptr, SEXP nodeNames, SEXP n, SEXP maxA
 // twice.
 extern "C" SEXP kpaths_iterator_drop(SEXP ptr, SEXP given, SEXP n, SEXP result) {
   PathIterator* it = argIterator(ptr);
-  const double before = argNumber(given, "given");
-  const double count = argNumber(n, "n");
+  const double before = argDouble(given, "given");
+  const double count = argDouble(n, "n");
   if (!(count >= 0) || count != std::floor(count))
     failWith(ErrorKind::kBadArgument, "'n' must be a whole number of at least 0");
   if (static_cast<double>(it->cursor->given()) == before)
