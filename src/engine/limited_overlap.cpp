@@ -727,14 +727,16 @@ bool LimitedOverlapSearch::before(int a, int b) {
 }
 
 // Overlaps as levels of 7 bits, one field of 8 bits per chosen path (the
-// first kLevelDims, 8 a word), each level monotone in the overlap, so that
-// r[j] <= s[j] for every j implies no larger level in any field.
+// newest kLevelDims, newest first, 8 a word: the newest paths tell labels
+// apart most often, and most tests read the first word alone), each level
+// monotone in the overlap, so that r[j] <= s[j] for every j implies no
+// larger level in any field.
 LimitedOverlapSearch::Levels LimitedOverlapSearch::levelsOf(const double* r) const {
   Levels word = {0, 0};
-  for (std::size_t j = 0; j < levelScale_.size(); ++j) {
-    const double x = r[j] * levelScale_[j];
+  for (std::size_t f = 0; f < levelScale_.size(); ++f) {
+    const double x = r[levelPath(f)] * levelScale_[f];
     const std::uint64_t level = x >= 127 ? 127 : x > 0 ? static_cast<std::uint64_t>(x) : 0;
-    word[j / 8] |= level << (8 * (j % 8));
+    word[f / 8] |= level << (8 * (f % 8));
   }
   return word;
 }
@@ -772,8 +774,8 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
   // The levels of each front entry, in a dense array per node: the second
   // word only where there are more than eight chosen paths.
   const std::size_t wordsPer = dims > 8 ? 2 : 1;
-  for (std::size_t j = 0; j < levelScale_.size(); ++j)
-    if (budget_[j] > 0) levelScale_[j] = 128 / budget_[j];
+  for (std::size_t f = 0; f < levelScale_.size(); ++f)
+    if (budget_[levelPath(f)] > 0) levelScale_[f] = 128 / budget_[levelPath(f)];
   reach_.resize(dims);
   need_.resize(dims);
   labels_.clear();
@@ -880,7 +882,7 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       // cost c adds at most cap - c - apart[j][w] of overlap with j, so
       // the dominated label's cost decides. The labels of a node are kept
       // by cost: those no costlier may make the new one useless, those no
-      // cheaper (few: labels come roughly by cost) may be made useless.
+      // cheaper may be made useless.
       bool dominated = false;
       const double* rn = res_.data() + base;
       std::vector<Head>& hd = heads_[w];
@@ -942,33 +944,55 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       Levels needLevels = {{0, 0}};
       if (lo < hd.size()) {
         const double most = hd.back().cost;
-        for (std::size_t j = 0; j < levelScale_.size(); ++j)
-          if (need[j] > most) needLevels[j / 8] |= mine[j / 8] & (0x7FULL << (8 * (j % 8)));
+        for (std::size_t f = 0; f < levelScale_.size(); ++f)
+          if (need[levelPath(f)] > most)
+            needLevels[f / 8] |= mine[f / 8] & (0x7FULL << (8 * (f % 8)));
       }
-      for (std::size_t i = lo; i < hd.size();) {
+      // Entries cheaper than needMax lose to the new label only where the
+      // levels allow it, which the dense words tell eight entries at a time;
+      // the costlier ones lose whenever the new label comes first. The
+      // losers are marked first and the front closed up after.
+      const std::size_t needEnd = std::max(lo, entryAfter(hd, hd.size(), needMax, true));
+      auto mayLose = [&](std::size_t i) {
+        const std::uint64_t first = (words[wordsPer * i] | kLevelHigh) - needLevels[0];
+        const std::uint64_t second =
+            wordsPer > 1 ? (words[wordsPer * i + 1] | kLevelHigh) - needLevels[1] : kLevelHigh;
+        return (first & second & kLevelHigh) == kLevelHigh;
+      };
+      auto loses = [&](std::size_t i) {
         const double fCost = hd[i].cost;
         const double* rf = res_.data() + static_cast<std::size_t>(hd[i].label) * dims;
         int j = 0;
-        if (fCost < needMax) {
-          const std::uint64_t second = wordsPer > 1 ? words[2 * i + 1] : 0;
-          if (((((words[wordsPer * i] | kLevelHigh) - needLevels[0]) &
-                ((second | kLevelHigh) - needLevels[1])) &
-               kLevelHigh) != kLevelHigh) {
-            ++i;
+        while (j < dims && (rn[j] <= rf[j] || need[j] <= fCost)) ++j;
+        return j == dims && before(ni, hd[i].label);
+      };
+      lost_.clear();
+      i = lo;
+      for (; i + 8 <= needEnd; i += 8) {
+        if (!(mayLose(i) | mayLose(i + 1) | mayLose(i + 2) | mayLose(i + 3) |
+              mayLose(i + 4) | mayLose(i + 5) | mayLose(i + 6) | mayLose(i + 7)))
+          continue;
+        for (std::size_t e = i; e < i + 8; ++e)
+          if (mayLose(e) && loses(e)) lost_.push_back(e);
+      }
+      for (; i < needEnd; ++i)
+        if (mayLose(i) && loses(i)) lost_.push_back(i);
+      for (; i < hd.size(); ++i)
+        if (before(ni, hd[i].label)) lost_.push_back(i);
+      if (!lost_.empty()) {
+        std::size_t kept = lost_[0], q = 0;
+        for (std::size_t e = lost_[0]; e < hd.size(); ++e) {
+          if (q < lost_.size() && lost_[q] == e) {
+            labels_[hd[e].label].dead = true;
+            ++q;
             continue;
           }
-          while (j < dims && (rn[j] <= rf[j] || need[j] <= fCost)) ++j;
-        } else {
-          j = dims;
+          hd[kept] = hd[e];
+          for (std::size_t x = 0; x < wordsPer; ++x) words[wordsPer * kept + x] = words[wordsPer * e + x];
+          ++kept;
         }
-        const int fi = hd[i].label;
-        if (j == dims && before(ni, fi)) {
-          labels_[fi].dead = true;
-          hd.erase(hd.begin() + i);
-          words.erase(words.begin() + wordsPer * i, words.begin() + wordsPer * (i + 1));
-          continue;
-        }
-        ++i;
+        hd.resize(kept);
+        words.resize(wordsPer * kept);
       }
       if (hd.empty()) touched_.push_back(w);
       const std::size_t at = entryAfter(hd, hd.size(), cost, false);

@@ -258,12 +258,15 @@ class LimitedOverlapSearch {
   };
   std::vector<std::vector<Head>> heads_;
   std::vector<std::vector<std::uint64_t>> words_;
-  std::vector<double> levelScale_;  // per chosen path: levels per unit
+  std::vector<double> levelScale_;  // per field: levels per unit
+  // The chosen path of field f of the levels.
+  std::size_t levelPath(std::size_t f) const { return chosen_.size() - 1 - f; }
   Levels levelsOf(const double* r) const;
   static std::size_t entryAfter(const std::vector<Head>& hd, std::size_t count, double cost,
                                 bool cheaper);
   std::vector<double> reach_, need_;  // per chosen path, for one dominance scan
   std::vector<int> touched_;
+  std::vector<std::size_t> lost_;  // front entries a new label makes useless
   std::vector<int> bufA_, bufB_;
 };
 
