@@ -519,69 +519,108 @@ bool LimitedOverlapSearch::pairFronts(int j, int k, double cap, std::size_t room
                                       PairLists& out) const {
   const int n = g_.numNodes;
   const std::size_t dims = chosen_.size();
+  // The cost of an item is its key in the queue.
   struct Item {
-    double cost, overJ, overK;
+    double overJ, overK;
     int node;
   };
   RadixQueue<Item> open;
-  std::vector<Item> found;
-  // Per node, the overlaps of its completions that no other of them beats
-  // in both: overJ rising, overK falling. Completions come cheapest first,
-  // so one beats a later one when it has no larger overlaps.
+  std::vector<PairLists::Entry> found;
+  std::vector<int> foundAt;
+  // What the search reads of a node, in one place: the most a completion
+  // from it may cost within the cap (-Inf outside the ellipse), the least
+  // cost off each path from the start (for the rule of free overlaps), and
+  // the overlaps of its completions that no other of them beats in both:
+  // overJ rising, overK falling. Completions come cheapest first, so one
+  // beats a later one when it has no larger overlaps.
   typedef std::pair<double, double> Point;
-  std::vector<std::vector<Point>> stairs(n);
+  struct Node {
+    double room, apartJ, apartK;
+    std::vector<Point> stairs;
+  };
+  std::vector<Node> nodes(n);
   const double bound = cap + slack(cap);
+  for (int t = 0; t < n; ++t) {
+    Node& x = nodes[t];
+    x.room = inside_[t] ? bound - fromStart_[t] : -kInf;
+    if (!inside_[t]) continue;
+    x.apartJ = apartStart_[t * dims + j];
+    x.apartK = apartStart_[t * dims + k];
+  }
+  // The arcs into each node, in the order of revFirst, with what they add.
+  struct Arc {
+    int tail;
+    double weight, addJ, addK;
+  };
+  std::vector<Arc> arcs(g_.revTail.size());
+  for (std::size_t s = 0; s < arcs.size(); ++s) {
+    const int a = g_.revArc[s];
+    Arc& x = arcs[s];
+    x = Arc{g_.revTail[s], g_.weight[a], 0, 0};
+    for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i) {
+      if (onList_[i] == j) x.addJ += amount(j, a);
+      if (onList_[i] == k) x.addK += amount(k, a);
+    }
+  }
   const double budgetJ = budget_[j] + budgetTolerance(j);
   const double budgetK = budget_[k] + budgetTolerance(k);
-  auto reach = [&](int p, int t, double c, double o) {
-    const double free = budget_[p] - budgetTolerance(p) - bound + c + apartStart_[t * dims + p];
-    return std::max(o, free);
-  };
-  auto beaten = [&](const Item& x) {
-    const std::vector<Point>& st = stairs[x.node];
-    const double oj = reach(j, x.node, x.cost, x.overJ);
-    const double ok = reach(k, x.node, x.cost, x.overK);
+  const double freeJ = budget_[j] - budgetTolerance(j) - bound;
+  const double freeK = budget_[k] - budgetTolerance(k) - bound;
+  auto beaten = [&](const Node& at, double cost, double overJ, double overK) {
+    const std::vector<Point>& st = at.stairs;
+    if (st.empty()) return false;
+    const double oj = std::max(overJ, freeJ + cost + at.apartJ);
+    const double ok = std::max(overK, freeK + cost + at.apartK);
     // The point with the largest overJ no larger than oj has the least
     // overK of all such.
-    std::vector<Point>::const_iterator it =
-        std::upper_bound(st.begin(), st.end(), Point(oj, kInf));
-    return it != st.begin() && (it - 1)->second <= ok;
+    if (oj < st.front().first) return false;
+    if (oj >= st.back().first) return st.back().second <= ok;
+    // Halves without branches: stairs are short and their order unknown
+    // to the predictor.
+    const Point* p = st.data();
+    for (std::size_t size = st.size(); size > 1;) {
+      const std::size_t half = size / 2;
+      p = p[half].first <= oj ? p + half : p;
+      size -= half;
+    }
+    return p->second <= ok;
   };
-  open.push(0, Item{0, 0, 0, target_});
+  open.push(0, Item{0, 0, target_});
   unsigned polls = 0;
   while (!open.empty()) {
     const Item top = open.pop();
-    if (beaten(top)) continue;
-    std::vector<Point>& st = stairs[top.node];
+    const double cost = open.lastKey();
+    Node& here = nodes[top.node];
+    if (beaten(here, cost, top.overJ, top.overK)) continue;
+    std::vector<Point>& st = here.stairs;
     std::vector<Point>::iterator from =
         std::lower_bound(st.begin(), st.end(), Point(top.overJ, -kInf));
     std::vector<Point>::iterator to = from;
     while (to != st.end() && to->second >= top.overK) ++to;
     st.insert(st.erase(from, to), Point(top.overJ, top.overK));
-    found.push_back(top);
+    found.push_back(PairLists::Entry{cost, top.overJ, top.overK});
+    foundAt.push_back(top.node);
     if (found.size() > room) return false;
-    for (int s = g_.revFirst[top.node]; s < g_.revFirst[top.node + 1]; ++s) {
+    const Arc* in = arcs.data() + g_.revFirst[top.node];
+    const Arc* inEnd = arcs.data() + g_.revFirst[top.node + 1];
+    for (; in != inEnd; ++in) {
       pollInterrupt(polls);
-      const int t = g_.revTail[s];
-      if (!inside_[t]) continue;
-      const int a = g_.revArc[s];
-      Item next{top.cost + g_.weight[a], top.overJ, top.overK, t};
-      if (next.cost > bound - fromStart_[t]) continue;
-      for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i) {
-        if (onList_[i] == j) next.overJ += amount(j, a);
-        if (onList_[i] == k) next.overK += amount(k, a);
-      }
-      if (next.overJ > budgetJ || next.overK > budgetK || beaten(next)) continue;
-      open.push(next.cost, next);
+      const double c = cost + in->weight;
+      const Node& at = nodes[in->tail];
+      if (c > at.room) continue;
+      Item next{top.overJ, top.overK, in->tail};
+      if (in->addJ != 0) next.overJ += in->addJ;
+      if (in->addK != 0) next.overK += in->addK;
+      if (next.overJ > budgetJ || next.overK > budgetK || beaten(at, c, next.overJ, next.overK))
+        continue;
+      open.push(c, next);
     }
   }
   out.j = j;
   out.k = k;
-  const std::vector<int> slot =
-      groupSlots(found, n, [](const Item& f) { return f.node; }, out.first);
+  const std::vector<int> slot = groupSlots(foundAt, n, [](int v) { return v; }, out.first);
   out.entries.resize(found.size());
-  for (std::size_t f = 0; f < found.size(); ++f)
-    out.entries[slot[f]] = PairLists::Entry{found[f].cost, found[f].overJ, found[f].overK};
+  for (std::size_t f = 0; f < found.size(); ++f) out.entries[slot[f]] = found[f];
   return true;
 }
 
