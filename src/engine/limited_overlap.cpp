@@ -331,16 +331,15 @@ void LimitedOverlapSearch::exactFronts(int j, double cap, const double* weighed,
 // +Inf when none is.
 double LimitedOverlapSearch::exactBound(const FrontLists& lists, int j, int v,
                                         double left) const {
-  const std::size_t at = static_cast<std::size_t>(v) * chosen_.size() + j;
-  const FrontLists::Entry* lo = lists.entries.data() + lists.first[at];
-  const FrontLists::Entry* hi = lists.entries.data() + lists.first[at + 1];
+  const FrontLists::Head& h = lists.heads[static_cast<std::size_t>(v) * chosen_.size() + j];
   const double limit = left + budgetTolerance(j);
   // Overlaps fall along the list: the first at most limit (often the
-  // cheapest, read first).
-  if (lo == hi) return kInf;
-  if (lo->over <= limit) return lo->cost;
+  // cheapest, kept in the head).
+  if (h.first.over <= limit) return h.first.cost;
+  const FrontLists::Entry* lo = lists.entries.data() + h.begin;
+  const FrontLists::Entry* hi = lists.entries.data() + h.end;
   const FrontLists::Entry* it =
-      std::partition_point(lo + 1, hi, [&](const FrontLists::Entry& e) { return e.over > limit; });
+      std::partition_point(lo, hi, [&](const FrontLists::Entry& e) { return e.over > limit; });
   return it == hi ? kInf : it->cost;
 }
 
@@ -717,13 +716,28 @@ double LimitedOverlapSearch::pairsBound(int v, double cost, const double* r, dou
 // Node by node, so that a label reads the lists of all chosen paths at its
 // node from one place; each list in the order found.
 void LimitedOverlapSearch::gatherFronts(const std::vector<Completion>& found,
-                                        FrontLists& lists) const {
-  const std::size_t count = static_cast<std::size_t>(g_.numNodes) * chosen_.size();
-  const std::vector<int> slot =
-      groupSlots(found, count, [](const Completion& c) { return c.at; }, lists.first);
+                                        FrontLists& lists) {
+  const int n = g_.numNodes;
+  const std::size_t dims = chosen_.size();
+  std::vector<int>& first = frontFirst_;
+  const std::vector<int> slot = groupSlots(found, static_cast<std::size_t>(n) * dims,
+                                           [](const Completion& c) { return c.at; }, first);
   lists.entries.resize(found.size());
   for (std::size_t c = 0; c < found.size(); ++c) {
     lists.entries[slot[c]] = FrontLists::Entry{found[c].over, found[c].cost};
+  }
+  // Labels are only at nodes of the ellipse: the heads of the others are
+  // never read.
+  lists.heads.resize(static_cast<std::size_t>(n) * dims);
+  for (int v = 0; v < n; ++v) {
+    if (!inside_[v]) continue;
+    for (std::size_t at = v * dims; at < (v + 1) * dims; ++at) {
+      FrontLists::Head& h = lists.heads[at];
+      const bool any = first[at] < first[at + 1];
+      h.first = any ? lists.entries[first[at]] : FrontLists::Entry{kInf, kInf};
+      h.begin = any ? first[at] + 1 : first[at];
+      h.end = first[at + 1];
+    }
   }
 }
 

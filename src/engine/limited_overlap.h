@@ -147,18 +147,25 @@ class LimitedOverlapSearch {
                         std::vector<int>* tree);
   void singleBounds();
   struct Completion;
-  // Completions node by node: those of node v and chosen path j from
-  // first[v * dims + j], cheapest first, overlaps falling.
+  // Completions node by node, cheapest first, overlaps falling: those of
+  // node v and chosen path j from heads[v * dims + j], which holds the
+  // first of them (most tests need only that one, and a node's heads lie
+  // side by side) and where the others are.
   struct FrontLists {
-    std::vector<int> first;
     struct Entry {
       double over, cost;  // side by side: a search reads one place
     };
+    struct Head {
+      Entry first;  // overlap +Inf when there is none
+      int begin, end;
+    };
+    std::vector<Head> heads;
     std::vector<Entry> entries;
   };
   void exactFronts(int j, double cap, const double* weighed, std::vector<Completion>& found,
                    int stride, int offset);
-  void gatherFronts(const std::vector<Completion>& found, FrontLists& lists) const;
+  void gatherFronts(const std::vector<Completion>& found, FrontLists& lists);
+  std::vector<int> frontFirst_;  // for gatherFronts
   void narrowTo(double cap);
   double exactBound(const FrontLists& lists, int j, int v, double left) const;
   // Sums in other orders than travel order round otherwise.
