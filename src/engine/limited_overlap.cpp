@@ -187,10 +187,12 @@ void LimitedOverlapSearch::markChosen(int j) {
   const int m = g_.arcCount();
   onFirst_.assign(m + 1, 0);
   onList_.clear();
+  onSome_.clear();
   for (int a = 0; a < m; ++a) {
     const std::vector<int>& on = onEdge_[edge_[a]];
     onList_.insert(onList_.end(), on.begin(), on.end());
     onFirst_[a + 1] = static_cast<int>(onList_.size());
+    if (!on.empty()) onSome_.push_back(a);
   }
 }
 
@@ -199,8 +201,11 @@ void LimitedOverlapSearch::markChosen(int j) {
 double LimitedOverlapSearch::relaxedDistances(const std::vector<double>& lambda, double limit) {
   const int n = g_.numNodes;
   const int m = g_.arcCount();
-  relaxedWeight_.resize(m);
-  for (int a = 0; a < m; ++a) {
+  // Only the arcs of chosen paths weigh more than their weight; the others
+  // keep it from the first call.
+  if (relaxedWeight_.size() != static_cast<std::size_t>(m))
+    relaxedWeight_.assign(g_.weight.begin(), g_.weight.end());
+  for (int a : onSome_) {
     double w = g_.weight[a];
     for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i)
       w += lambda[onList_[i]] * amount(onList_[i], a);

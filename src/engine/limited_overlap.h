@@ -237,6 +237,7 @@ class LimitedOverlapSearch {
   // Per edge, the chosen paths on it: onFirst_/onList_ rebuilt per search.
   std::vector<std::vector<int>> onEdge_;
   std::vector<int> onFirst_, onList_;  // per arc
+  std::vector<int> onSome_;            // the arcs of some chosen path
 
   // Relaxation.
   std::vector<double> lambda_;
