@@ -612,9 +612,7 @@ bool LimitedOverlapSearch::pairFronts(int j, int k, double cap, std::size_t room
       const double c = cost + in->weight;
       const Node& at = nodes[in->tail];
       if (c > at.room) continue;
-      Item next{top.overJ, top.overK, in->tail};
-      if (in->addJ != 0) next.overJ += in->addJ;
-      if (in->addK != 0) next.overK += in->addK;
+      const Item next{top.overJ + in->addJ, top.overK + in->addK, in->tail};
       if (next.overJ > budgetJ || next.overK > budgetK || beaten(at, c, next.overJ, next.overK))
         continue;
       open.push(c, next);
