@@ -92,8 +92,13 @@ struct OverlapLimits {
 };
 
 // The budget of overlap with a chosen path of cost c: theta * c, as every
-// caller and test computes it.
-inline double overlapBudget(double theta, double c) { return theta * c; }
+// caller and test computes it, widened by a relative 1e-9. Weights such as
+// 8.44 are not exact in binary, so an overlap of exactly half of a path (in
+// the weights' own digits) sums to a unit in the last place above or below
+// theta * c depending on the order of the sum: from the end of an undirected
+// route, the alternatives came out otherwise than from its start. The margin
+// lies far above that rounding and far below the precision of any real weight.
+inline double overlapBudget(double theta, double c) { return theta * c * (1 + 1e-9); }
 
 // What the search did for one path.
 struct OverlapPathStats {

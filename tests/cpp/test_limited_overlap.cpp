@@ -322,6 +322,29 @@ TEST(LimitedOverlap, UndirectedSharesEdgesEitherWay) {
   }
 }
 
+// Route A = rows 0-3 (1.32 + 8.44 + 9.43 + 0.33 = 19.52), B = rows 0, 1, 4
+// (19.76) shares exactly half of A in hundredths, C = rows 5, 6 (25). Summed
+// from the start, B's share rounds a unit in the last place above half of A;
+// from the end, below. B qualifies either way, and both ends give one set.
+TEST(LimitedOverlap, AnOverlapAtItsBudgetQualifiesFromEitherEnd) {
+  const std::vector<std::set<int>> want = {{0, 1, 2, 3}, {0, 1, 4}, {5, 6}};
+  for (bool directed : {true, false}) {
+    Rows r{6, directed, {0, 1, 2, 3, 2, 0, 5}, {1, 2, 3, 4, 4, 5, 4},
+           {1.32, 8.44, 9.43, 0.33, 10, 12, 13}};
+    for (int end : {4, 0}) {
+      if (directed && end == 0) continue;
+      Built b;
+      build(r, end, b);
+      OverlapLimits lim;
+      lim.theta = 0.5;
+      const Found got = search(b.g, b.tree, 4 - end, end, lim, 10);
+      std::vector<std::set<int>> sets;
+      for (const auto& p : got.paths) sets.emplace_back(p.begin(), p.end());
+      EXPECT_EQ(want, sets) << (directed ? "directed" : "undirected") << ", to " << end;
+    }
+  }
+}
+
 TEST(LimitedOverlap, ZeroCostPathsDoNotRepeat) {
   // Two zero-weight routes and a costly one: both zero routes, then the costly.
   Rows r{3, true, {0, 0, 1, 0}, {1, 2, 2, 2}, {0, 0, 0, 5}};

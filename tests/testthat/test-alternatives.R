@@ -117,6 +117,22 @@ test_that("the limits of max_overlap as a table", {
                    c(8, 8, 12))
 })
 
+test_that("an overlap of exactly the budget in decimal weights qualifies from either end", {
+  # s-n1-n2 (9.76) is half of s-n1-n2-n3-t (19.52) in hundredths; summed from
+  # s the share rounds above half, from t below. Both ends give all three routes.
+  roads <- c("s~n1", "n1~n2", "n2~n3", "n3~t", "n2~t", "s~x", "x~t")
+  w <- c(1.32, 8.44, 9.43, 0.33, 10, 12, 13)
+  there <- k_best_paths(roads, weights = w, from = "s", to = "t", k = 5,
+                        directed = FALSE, max_overlap = 0.5)
+  back <- k_best_paths(roads, weights = w, from = "t", to = "s", k = 5,
+                      directed = FALSE, max_overlap = 0.5)
+  expect_equal(there$cost, c(19.52, 19.76, 25))
+  expect_equal(back$cost, there$cost)
+  expect_equal(lapply(back$edges, function(e) sort(as.integer(e))),
+               lapply(there$edges, function(e) sort(as.integer(e))))
+  expect_equal(there$overlap, c(0, 0.5, 0))
+})
+
 test_that("path sizes follow the path-size logit formula", {
   roads <- data.frame(from = c("a", "a", "b", "c", "b"), to = c("b", "c", "d", "d", "c"),
                       weight = c(1, 2, 2, 1, 1))
