@@ -7,7 +7,8 @@
 // on a graph made once (as k_best_paths does on a graph object), on that
 // many threads, and the call is timed as a whole. Without it, PAIR=i answers
 // only the i-th pair, and MIXED_AFTER=labels and PAIRS_AFTER=labels set when
-// the mixed bounds and those of pairs of chosen paths join (negative: never).
+// the mixed bounds and those of pairs of chosen paths join (negative: never),
+// and REVERSE=1 answers each pair from its end on the reversed graph.
 // Built by bench/CMakeLists.txt (make bench-overlap).
 #include <algorithm>
 #include <chrono>
@@ -84,6 +85,18 @@ int main(int argc, char** argv) {
     for (int a = all.first[v]; a < all.first[v + 1]; ++a) keep[a] = all.head[a] != v;
   std::vector<int> original;
   buildArcSubgraph(g, all, keep, original);
+  // REVERSE: answer each pair on the reversed graph, from its end to its start
+  // (the same routes; a check that no answer hangs on the order of a sum).
+  const bool reverse = std::getenv("REVERSE") != nullptr;
+  ArcGraph rall, rg;
+  if (reverse) {
+    buildArcGraph(rall, n, to.data(), from.data(), w.data(), static_cast<int>(from.size()), 1, true);
+    std::vector<char> rkeep(rall.arcCount());
+    for (int v = 0; v < n; ++v)
+      for (int a = rall.first[v]; a < rall.first[v + 1]; ++a) rkeep[a] = rall.head[a] != v;
+    std::vector<int> roriginal;
+    buildArcSubgraph(rg, rall, rkeep, roriginal);
+  }
   std::printf("%s: %d nodes, %d arcs; k = %d, theta = %g, effort = %lld\n", argv[1], n,
               g.arcCount(), k, theta, effort);
   std::mt19937 rng(seed);
@@ -140,7 +153,10 @@ int main(int argc, char** argv) {
     lim.effort = effort;
     if (std::getenv("MIXED_AFTER")) lim.mixedBoundsAfter = std::atoll(std::getenv("MIXED_AFTER"));
     if (std::getenv("PAIRS_AFTER")) lim.pairBoundsAfter = std::atoll(std::getenv("PAIRS_AFTER"));
-    LimitedOverlapSearch search(g, tree.dist.data(), s, t, lim);
+    PathTree rtree;
+    if (reverse) dijkstraPathTree(rg, s, rtree);
+    LimitedOverlapSearch search(reverse ? rg : g, reverse ? rtree.dist.data() : tree.dist.data(),
+                                reverse ? t : s, reverse ? s : t, lim);
     std::vector<int> arcs;
     std::vector<double> costs;
     double cost, overlap;
