@@ -78,25 +78,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
     return 1;
   }
-  ArcGraph all, g;
-  buildArcGraph(all, n, from.data(), to.data(), w.data(), static_cast<int>(from.size()), 1, true);
-  std::vector<char> keep(all.arcCount());
-  for (int v = 0; v < n; ++v)
-    for (int a = all.first[v]; a < all.first[v + 1]; ++a) keep[a] = all.head[a] != v;
-  std::vector<int> original;
-  buildArcSubgraph(g, all, keep, original);
-  // REVERSE: answer each pair on the reversed graph, from its end to its start
-  // (the same routes; a check that no answer hangs on the order of a sum).
-  const bool reverse = std::getenv("REVERSE") != nullptr;
-  ArcGraph rall, rg;
-  if (reverse) {
-    buildArcGraph(rall, n, to.data(), from.data(), w.data(), static_cast<int>(from.size()), 1, true);
-    std::vector<char> rkeep(rall.arcCount());
+  // The search reads no self-loop.
+  auto withoutLoops = [n, &w](const std::vector<int>& tails, const std::vector<int>& heads,
+                              ArcGraph& out) {
+    ArcGraph all;
+    buildArcGraph(all, n, tails.data(), heads.data(), w.data(), static_cast<int>(tails.size()),
+                  1, true);
+    std::vector<char> keep(all.arcCount());
     for (int v = 0; v < n; ++v)
-      for (int a = rall.first[v]; a < rall.first[v + 1]; ++a) rkeep[a] = rall.head[a] != v;
-    std::vector<int> roriginal;
-    buildArcSubgraph(rg, rall, rkeep, roriginal);
-  }
+      for (int a = all.first[v]; a < all.first[v + 1]; ++a) keep[a] = all.head[a] != v;
+    std::vector<int> original;
+    buildArcSubgraph(out, all, keep, original);
+  };
+  ArcGraph g, rg;
+  withoutLoops(from, to, g);
+  // REVERSE: answer each pair on the reversed graph, from its end to its start
+  // (the same costs; a check that no answer hangs on the order of a sum).
+  const bool reverse = std::getenv("REVERSE") != nullptr;
+  if (reverse) withoutLoops(to, from, rg);
   std::printf("%s: %d nodes, %d arcs; k = %d, theta = %g, effort = %lld\n", argv[1], n,
               g.arcCount(), k, theta, effort);
   std::mt19937 rng(seed);
