@@ -65,7 +65,9 @@
 #' @param max_overlap `NULL` (the default), or a number `theta` from 0 to 1:
 #'   the k cheapest *alternatives* with limited overlap. Path 1 is the
 #'   cheapest simple path; path i the cheapest simple path that shares with
-#'   every path q before it arcs of total weight at most `theta * cost(q)`.
+#'   every path q before it arcs of total weight at most `theta * cost(q)`
+#'   (within a relative 1e-9, so that a share of exactly that much in decimal
+#'   weights, which binary sums round either way, counts as within).
 #'   Arcs are shared when they are the same input row (in an undirected
 #'   graph, the same edge either way); parallel arcs are different arcs.
 #'   Fewer than k come, without an error, when no simple path qualifies any
