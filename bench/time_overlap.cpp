@@ -8,7 +8,9 @@
 // many threads, and the call is timed as a whole. Without it, PAIR=i answers
 // only the i-th pair, and MIXED_AFTER=labels and PAIRS_AFTER=labels set when
 // the mixed bounds and those of pairs of chosen paths join (negative: never),
-// and REVERSE=1 answers each pair from its end on the reversed graph.
+// REVERSE=1 answers each pair from its end on the reversed graph, ONE_END=1
+// searches each path from the start only (not from both ends in turns), and
+// FIRST_TURN=labels sets the first turn's labels.
 // Built by bench/CMakeLists.txt (make bench-overlap).
 #include <algorithm>
 #include <chrono>
@@ -152,9 +154,11 @@ int main(int argc, char** argv) {
     lim.effort = effort;
     if (std::getenv("MIXED_AFTER")) lim.mixedBoundsAfter = std::atoll(std::getenv("MIXED_AFTER"));
     if (std::getenv("PAIRS_AFTER")) lim.pairBoundsAfter = std::atoll(std::getenv("PAIRS_AFTER"));
+    if (std::getenv("ONE_END")) lim.bothEnds = false;
+    if (std::getenv("FIRST_TURN")) lim.firstTurn = std::atoll(std::getenv("FIRST_TURN"));
     PathTree rtree;
     if (reverse) dijkstraPathTree(rg, s, rtree);
-    LimitedOverlapSearch search(reverse ? rg : g, reverse ? rtree.dist.data() : tree.dist.data(),
+    TwoEndedSearch search(reverse ? rg : g, reverse ? rtree.dist.data() : tree.dist.data(),
                                 reverse ? t : s, reverse ? s : t, lim);
     std::vector<int> arcs;
     std::vector<double> costs;

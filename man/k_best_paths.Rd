@@ -210,11 +210,14 @@ With \code{max_overlap} below 1, every path returned is proven: the cheapest
 qualifying path given the paths before it, found by an exact search
 whose labels carry the overlaps with the paths chosen so far, pruned by
 Lagrangian and per-path bounds (on long searches also by bounds for
-pairs of the first chosen paths). Among qualifying paths of equal cost,
+pairs of the first chosen paths). Each path is searched from both ends of
+the route in turns, the first proof kept: the labels pile up near the end a
+search starts from, and which end that hurts depends on the route. The
+order of ties is the same either way. Among qualifying paths of equal cost,
 the one with fewer arcs comes first, then, at the first node where two
 paths part, the one that leaves by the arc of the earlier input row.
 The problem is NP-hard, so each pair's search has an effort bound: the
-labels it makes, at most \code{getOption("kpaths.max_labels", 1e6)} per pair
+labels it makes (from both ends), at most \code{getOption("kpaths.max_labels", 1e6)} per pair
 (a few seconds on a large road network, up to about ten on its longest
 routes; \code{Inf} for none, at the price of memory: a search holds some
 hundred bytes a label, and up to some hundred megabytes of bounds).

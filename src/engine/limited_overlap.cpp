@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/interrupt.h"
+#include "engine/path_tree.h"
 
 namespace {
 
@@ -119,21 +120,73 @@ class RadixQueue {
   std::size_t size_ = 0;
 };
 
+// The input row an arc stands for: its identity when paths share arcs.
+int rowOf(const ArcGraph& g, int a) {
+  return g.position.empty() || g.position[a] == 0 ? a : std::abs(g.position[a]) - 1;
+}
+
+// Whether every sum of weights of g is exact in double precision: integer
+// weights whose total stays below 2^53.
+bool sumsExact(const ArcGraph& g) {
+  double total = 0;
+  for (double w : g.weight) {
+    if (!(w == std::floor(w)) || !(std::fabs(w) < 2147483648.0)) return false;
+    total += std::fabs(w);
+  }
+  return total < 9007199254740992.0;
+}
+
+// Arcs of a path in one graph as the arcs of the other that reverse them,
+// in the other's travel order.
+std::vector<int> reversedPath(const std::vector<int>& arcs, const std::vector<int>& map) {
+  std::vector<int> out(arcs.size());
+  for (std::size_t i = 0; i < arcs.size(); ++i) out[arcs.size() - 1 - i] = map[arcs[i]];
+  return out;
+}
+
+const long long kTurnEnded = -2;  // what labelSearch returns at the end of a turn
+
 }  // namespace
+
+// A label search between turns: what labelSearch keeps on its stack when
+// it runs in one go.
+struct LimitedOverlapSearch::Live {
+  RadixQueue<int, std::greater<int>> open;  // ties: the first made first
+  int bestLabel = -1;
+  double cap = 0;
+  double second = std::numeric_limits<double>::infinity();  // the next simple path's cost
+  long long made = 0, counted = 0;
+  std::size_t wordsPer = 1;
+  std::vector<int> onPath;
+  std::vector<char> mark;
+  unsigned polls = 0;
+};
 
 LimitedOverlapSearch::LimitedOverlapSearch(const ArcGraph& g, const double* dist, int start,
                                            int target, const OverlapLimits& limits)
+    : LimitedOverlapSearch(g, dist, start, target, limits, nullptr, true) {
+  fromEnd_ = false;
+}
+
+LimitedOverlapSearch::LimitedOverlapSearch(const ArcGraph& g, const double* dist, int start,
+                                           int target, const OverlapLimits& limits,
+                                           const int* rows, bool exactSums)
     : g_(g), dist_(dist), start_(start), target_(target), limits_(limits) {
+  fromEnd_ = true;
+  exactSums_ = exactSums;
   const int m = g.arcCount();
   edge_.resize(m);
-  int rows = 0;
+  int count = 0;
   for (int a = 0; a < m; ++a) {
-    edge_[a] = g.position.empty() || g.position[a] == 0 ? a : std::abs(g.position[a]) - 1;
-    rows = std::max(rows, edge_[a] + 1);
+    edge_[a] = rows ? rows[a] : rowOf(g, a);
+    count = std::max(count, edge_[a] + 1);
   }
-  onEdge_.resize(rows);
+  onEdge_.resize(count);
+  labelLimit_ = limits_.effort;
   if (!(dist_[start_] < kInf) || !(dist_[start_] <= limits_.maxCost)) done_ = true;
 }
+
+LimitedOverlapSearch::~LimitedOverlapSearch() = default;
 
 // Rounding of sums and of the relaxed distances must never prune a path
 // that ties the bound.
@@ -752,17 +805,26 @@ void LimitedOverlapSearch::pathOf(int label, std::vector<int>& arcs) const {
 
 // Two labels of one node and length: whose path leaves first by the arc of
 // the earlier input row where they part.
+// From the end, the route runs the other way: its arcs are read from the
+// last, which leaves the node first on the route.
 bool LimitedOverlapSearch::lexLess(int a, int b) {
   pathOf(a, bufA_);
   pathOf(b, bufB_);
-  for (std::size_t i = 0; i < bufA_.size() && i < bufB_.size(); ++i)
-    if (bufA_[i] != bufB_[i]) return edge_[bufA_[i]] < edge_[bufB_[i]];
-  return bufA_.size() < bufB_.size();
+  const std::size_t na = bufA_.size(), nb = bufB_.size();
+  for (std::size_t i = 0; i < na && i < nb; ++i) {
+    const int x = fromEnd_ ? bufA_[na - 1 - i] : bufA_[i];
+    const int y = fromEnd_ ? bufB_[nb - 1 - i] : bufB_[i];
+    if (x != y) return edge_[x] < edge_[y];
+  }
+  return na < nb;
 }
 
+// From the end without exact sums, costs that differ by rounding alone
+// order no path: the search from the start decides among them (tied_).
 bool LimitedOverlapSearch::better(int a, int b) {
   const Label& x = labels_[a];
   const Label& y = labels_[b];
+  if (!exactSums_) return x.cost < y.cost;
   if (x.cost != y.cost) return x.cost < y.cost;
   if (x.length != y.length) return x.length < y.length;
   return lexLess(a, b);
@@ -778,6 +840,7 @@ bool LimitedOverlapSearch::before(int a, int b) {
   const Label& y = labels_[b];
   if (x.cost > y.cost) return false;
   if (x.cost < y.cost - slack(y.cost)) return true;
+  if (!exactSums_) return false;
   if (x.length != y.length) return x.length < y.length;
   return lexLess(a, b);
 }
@@ -816,49 +879,70 @@ std::size_t LimitedOverlapSearch::entryAfter(const std::vector<Head>& hd, std::s
 // The exact search for the next path: labels best-first by their bound,
 // until none left can beat the best qualifying path. Returns the labels
 // made, or -1 when the effort bound ran out first.
-long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vector<int>& best,
-                                            double& bestCost) {
+long long LimitedOverlapSearch::labelSearch(double upper, double limit, long long allowance,
+                                            std::vector<int>& best, double& bestCost) {
   const int dims = static_cast<int>(chosen_.size());
-  for (int v : touched_) {
-    heads_[v].clear();
-    words_[v].clear();
-  }
-  touched_.clear();
-  heads_.resize(g_.numNodes);
-  words_.resize(g_.numNodes);
-  levelScale_.assign(std::min<std::size_t>(dims, kLevelDims), 0.0);
-  // The levels of each front entry, in a dense array per node: the second
-  // word only where there are more than eight chosen paths.
-  const std::size_t wordsPer = dims > 8 ? 2 : 1;
-  for (std::size_t f = 0; f < levelScale_.size(); ++f)
-    if (budget_[levelPath(f)] > 0) levelScale_[f] = 128 / budget_[levelPath(f)];
-  reach_.resize(dims);
-  need_.resize(dims);
-  labels_.clear();
-  res_.clear();
-  int bestLabel = -1;
-  double cap = std::min(upper, limit);  // completions beyond it do not matter
-  long long made = 0;
-  const long long effort = limits_.effort;
-  // A label's key bounds every extension of it too, so each label is
-  // queued at no less than the key of the label it extends (the radix
-  // queue needs keys that never fall; they would only by rounding).
-  RadixQueue<int, std::greater<int>> open;  // ties: the first made first
-  {
+  if (!live_) live_.reset(new Live());
+  Live& live = *live_;
+  if (!liveActive_) {
+    for (int v : touched_) {
+      heads_[v].clear();
+      words_[v].clear();
+    }
+    touched_.clear();
+    heads_.resize(g_.numNodes);
+    words_.resize(g_.numNodes);
+    levelScale_.assign(std::min<std::size_t>(dims, kLevelDims), 0.0);
+    // The levels of each front entry, in a dense array per node: the second
+    // word only where there are more than eight chosen paths.
+    live.wordsPer = dims > 8 ? 2 : 1;
+    for (std::size_t f = 0; f < levelScale_.size(); ++f)
+      if (budget_[levelPath(f)] > 0) levelScale_[f] = 128 / budget_[levelPath(f)];
+    reach_.resize(dims);
+    need_.resize(dims);
+    labels_.clear();
+    res_.clear();
+    live.bestLabel = -1;
+    live.second = kInf;
+    live.cap = std::min(upper, limit);  // completions beyond it do not matter
+    live.made = 0;
+    live.counted = 0;
+    live.open = RadixQueue<int, std::greater<int>>();
+    live.mark.assign(g_.numNodes, 0);
+    live.polls = 0;
+    // A label's key bounds every extension of it too, so each label is
+    // queued at no less than the key of the label it extends (the radix
+    // queue needs keys that never fall; they would only by rounding).
     Label s{0, 0, 0, start_, -1, -1, 0, -1, false};
     s.key = std::max(dist_[start_], relaxedDist_[start_] - sumLambdaBudget_);
     labels_.push_back(s);
     res_.resize(dims, 0.0);
     heads_[start_].assign(1, Head{0, 0});
-    words_[start_].assign(wordsPer, 0);
+    words_[start_].assign(live.wordsPer, 0);
     touched_.push_back(start_);
-    open.push(s.key, 0);
-    made = 1;
+    live.open.push(s.key, 0);
+    live.made = 1;
+    liveActive_ = true;
   }
-  std::vector<int> onPath;
-  std::vector<char> mark(g_.numNodes, 0);
-  unsigned polls = 0;
+  const std::size_t wordsPer = live.wordsPer;
+  int& bestLabel = live.bestLabel;
+  double& cap = live.cap;
+  long long& made = live.made;
+  const long long effort = labelLimit_;
+  auto& open = live.open;
+  std::vector<int>& onPath = live.onPath;
+  std::vector<char>& mark = live.mark;
+  unsigned& polls = live.polls;
+  // A turn ends between two labels' extensions, so that the next one goes
+  // on where it stopped.
+  const long long turnEnd =
+      allowance < 0 ? std::numeric_limits<long long>::max() : made + allowance;
   while (!open.empty()) {
+    if (made >= turnEnd) {
+      totalLabels_ += made - live.counted;
+      live.counted = made;
+      return kTurnEnded;
+    }
     const int li = open.pop();
     const double topKey = open.lastKey();
     if (labels_[li].dead) continue;
@@ -924,10 +1008,14 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
         mark[start_] = 0;
         for (int b : onPath) mark[g_.head[b]] = 0;
         if (simple && (bestLabel < 0 || better(ni, bestLabel))) {
-          if (bestLabel >= 0) labels_[bestLabel].dead = true;
+          if (bestLabel >= 0) {
+            labels_[bestLabel].dead = true;
+            live.second = std::min(live.second, labels_[bestLabel].cost);
+          }
           bestLabel = ni;
           cap = std::min(cap, cost);
         } else {
+          if (simple) live.second = std::min(live.second, cost);
           labels_.pop_back();
           res_.resize(base);
         }
@@ -1056,13 +1144,19 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
       words.insert(words.begin() + wordsPer * at, mine.begin(), mine.begin() + wordsPer);
       open.push(std::max(key2, topKey), ni);
       ++made;
-      if (effort > 0 && totalLabels_ + made > effort) {
-        totalLabels_ += made;
+      if (effort > 0 && totalLabels_ + (made - live.counted) > effort) {
+        totalLabels_ += made - live.counted;
+        liveActive_ = false;
         return -1;
       }
     }
   }
-  totalLabels_ += made;
+  totalLabels_ += made - live.counted;
+  liveActive_ = false;
+  // Another simple qualifying path within rounding of the best: from the
+  // end without exact sums, the search from the start must order them.
+  tied_ = bestLabel >= 0 && !exactSums_ &&
+          live.second <= labels_[bestLabel].cost + 0.25 * slack(labels_[bestLabel].cost);
   if (bestLabel >= 0) {
     pathOf(bestLabel, best);
     bestCost = labels_[bestLabel].cost;
@@ -1078,38 +1172,48 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, std::vec
 // those finished before the interrupt not counted twice.
 bool LimitedOverlapSearch::next(std::vector<int>& arcs, double& cost, double& overlap) {
   if (done_) return false;
-  const long long labelsBefore = totalLabels_;
-  const std::size_t statsBefore = stats_.size();
-  const std::vector<double> lambdaBefore = lambda_;
+  const SavePoint before = savePoint();
   try {
     return nextPath(arcs, cost, overlap);
   } catch (...) {
-    totalLabels_ = labelsBefore;
-    stats_.resize(statsBefore);
-    lambda_ = lambdaBefore;
+    restore(before);
     throw;
   }
 }
 
+void LimitedOverlapSearch::restore(const SavePoint& p) {
+  totalLabels_ = p.labels;
+  stats_.resize(p.stats);
+  lambda_ = p.lambda;
+  begun_ = false;
+  liveActive_ = false;
+}
+
 bool LimitedOverlapSearch::nextPath(std::vector<int>& arcs, double& cost, double& overlap) {
-  arcs.clear();
   overlap = 0;
-  stats_.push_back(OverlapPathStats());
+  if (advance(-1, arcs, cost) != kFound) return false;
+  overlap = adopt(arcs, cost);
+  return true;
+}
+
+// The bound of the next path's cost. From the end, a hair above, so that
+// no path the start's search admits is lost to the other order of its sum.
+double LimitedOverlapSearch::pathLimit() const {
   double limit = limits_.maxCost;
   if (!chosen_.empty() && std::isfinite(limits_.maxStretch))
     limit = std::min(limit, limits_.maxStretch * chosenCost_[0]);
+  return fromEnd_ ? limit + 1e-12 * std::fabs(limit) : limit;
+}
+
+void LimitedOverlapSearch::beginPath() {
+  begun_ = true;
+  liveActive_ = false;
+  tied_ = false;
+  stats_.push_back(OverlapPathStats());
+  pathLimit_ = pathLimit();
   double upper = kInf;
   if (chosen_.empty()) {
-    if (start_ == target_) {
-      // The path without arcs; no other simple path returns to its start.
-      chosen_.emplace_back();
-      chosenCost_.push_back(0);
-      budget_.push_back(-0.5);
-      unit_.push_back(true);
-      cost = 0;
-      done_ = true;
-      return true;
-    }
+    if (start_ == target_) return;
     forwardDistances();
     // The tree path bounds the first search; its relaxation is the tree.
     upper = dist_[start_];
@@ -1117,51 +1221,256 @@ bool LimitedOverlapSearch::nextPath(std::vector<int>& arcs, double& cost, double
     lambda_.clear();
     relaxedDistances(lambda_, upper);
   } else {
-    lagrange(upper, limit);
+    lagrange(upper, pathLimit_);
   }
-  std::vector<int> best;
-  double bestCost = kInf;
   // Path i qualified at step i - 1 too, so it costs at least path i - 1.
   // Searches with caps just above that, widened geometrically, are cheap
   // while the cap is below the answer, and the one that finds it prunes
   // with a cap close to it; any path found within a cap is the answer.
-  const double top = std::min(upper, limit);
-  const double low = chosen_.empty() ? top : std::max(chosenCost_.back(), 0.0);
-  double gap = kFirstGap * std::max(low, dist_[start_]);
-  long long madeAll = 0;
+  top_ = std::min(upper, pathLimit_);
+  low_ = chosen_.empty() ? top_ : std::max(chosenCost_.back(), 0.0);
+  gap_ = kFirstGap * std::max(low_, dist_[start_]);
+  madeAll_ = 0;
+}
+
+LimitedOverlapSearch::Step LimitedOverlapSearch::advance(long long allowance,
+                                                         std::vector<int>& arcs, double& cost) {
+  arcs.clear();
+  if (done_) return exhausted_ ? kOut : kNone;
+  if (!begun_) beginPath();
+  if (chosen_.empty() && start_ == target_) {
+    // The path without arcs; no other simple path returns to its start.
+    cost = 0;
+    return kFound;
+  }
+  double bestCost = kInf;
+  // The allowance holds for the turn, whatever caps it searches.
+  const long long labelsBefore = totalLabels_;
   for (;;) {
-    const double cap = !(gap > 0) || low + gap >= top ? top : low + gap;
-    if (!chosen_.empty()) narrowTo(cap);
-    const long long made = labelSearch(cap, limit, best, bestCost);
+    const long long left =
+        allowance < 0 ? -1 : std::max(allowance - (totalLabels_ - labelsBefore), 0LL);
+    if (left == 0) return kPaused;
+    if (!liveActive_) {
+      cap_ = !(gap_ > 0) || low_ + gap_ >= top_ ? top_ : low_ + gap_;
+      if (!chosen_.empty()) narrowTo(cap_);
+    }
+    const long long made = labelSearch(cap_, pathLimit_, left, arcs, bestCost);
+    if (made == kTurnEnded) return kPaused;
     if (made < 0) {
       stats_.back().labels = -1;
       exhausted_ = true;
       done_ = true;
-      return false;
+      begun_ = false;
+      return kOut;
     }
-    madeAll += made;
-    if (bestCost < kInf || cap >= top) break;
-    gap *= kWiden;
+    madeAll_ += made;
+    if (bestCost < kInf || cap_ >= top_) break;
+    gap_ *= kWiden;
   }
-  stats_.back().labels = madeAll;
-  if (best.empty() && !(bestCost < kInf)) {
+  stats_.back().labels = madeAll_;
+  if (arcs.empty() && !(bestCost < kInf)) {
     done_ = true;
-    return false;
+    begun_ = false;
+    return kNone;
   }
+  cost = bestCost;
+  return kFound;
+}
+
+double LimitedOverlapSearch::adopt(const std::vector<int>& arcs, double cost) {
+  if (!begun_) {
+    stats_.push_back(OverlapPathStats());
+    if (chosen_.empty() && start_ != target_) {
+      // What the first path's search sets up for the later ones.
+      forwardDistances();
+      onFirst_.assign(g_.arcCount() + 1, 0);
+      lambda_.clear();
+    }
+  } else if (liveActive_) {
+    stats_.back().labels = madeAll_ + live_->made;
+  }
+  begun_ = false;
+  liveActive_ = false;
   // Overlap ratios, summed in travel order as the search did.
+  double overlap = 0;
   std::vector<double> over(chosen_.size());
-  measure(best, over);
+  measure(arcs, over);
   for (std::size_t j = 0; j < over.size(); ++j)
     if (!unit_[j]) overlap = std::max(overlap, over[j] / chosenCost_[j]);
-  arcs = best;
-  cost = bestCost;
-  chosen_.push_back(best);
-  chosenCost_.push_back(bestCost);
+  chosen_.push_back(arcs);
+  chosenCost_.push_back(cost);
   // A path of cost 0 shares no weight with any other; what keeps it from
-  // coming again is a budget of its arcs: all but one of them.
-  unit_.push_back(!(bestCost > 0));
-  budget_.push_back(unit_.back() ? static_cast<double>(best.size()) - 0.5
-                                 : overlapBudget(limits_.theta, bestCost));
+  // coming again is a budget of its arcs: all but one of them. From the
+  // end, budgets a hair wider, as the limit.
+  unit_.push_back(!(cost > 0));
+  budget_.push_back(unit_.back() ? static_cast<double>(arcs.size()) - 0.5
+                                 : overlapBudget(limits_.theta, cost) * (fromEnd_ ? 1 + 1e-12 : 1));
   markChosen(static_cast<int>(chosen_.size()) - 1);
+  if (start_ == target_) done_ = true;
+  return overlap;
+}
+
+bool LimitedOverlapSearch::admits(const std::vector<int>& arcs, double& cost) const {
+  std::vector<double> over(chosen_.size());
+  cost = measure(arcs, over);
+  if (!(cost <= pathLimit())) return false;
+  for (std::size_t j = 0; j < over.size(); ++j)
+    if (!(over[j] <= budget_[j])) return false;
   return true;
+}
+
+TwoEndedSearch::TwoEndedSearch(const ArcGraph& g, const double* dist, int start, int target,
+                               const OverlapLimits& limits)
+    : g_(g),
+      startNode_(start),
+      target_(target),
+      limits_(limits),
+      start_(g, dist, start, target, limits),
+      preferEnd_(limits.endFirst) {}
+
+// The reversed graph and the search on it, with the paths chosen so far.
+void TwoEndedSearch::makeEnd() {
+  const int m = g_.arcCount();
+  reversed_ = ArcGraph();
+  reversed_.numNodes = g_.numNodes;
+  reversed_.first = g_.revFirst;
+  reversed_.head = g_.revTail;
+  reversed_.weight = g_.revWeight;
+  buildReversedArcs(reversed_);
+  toStart_ = g_.revArc;
+  toEnd_.assign(m, -1);
+  rows_.resize(m);
+  for (int a = 0; a < m; ++a) {
+    toEnd_[toStart_[a]] = a;
+    rows_[a] = rowOf(g_, toStart_[a]);
+  }
+  PathTree tree;
+  dijkstraPathTree(reversed_, startNode_, tree);
+  fromStart_.swap(tree.dist);
+  end_.reset(new LimitedOverlapSearch(reversed_, fromStart_.data(), target_, startNode_, limits_,
+                                      rows_.data(), sumsExact(g_)));
+  for (std::size_t i = 0; i < start_.chosen().size(); ++i)
+    end_->adopt(reversedPath(start_.chosen()[i], toEnd_), start_.chosenCosts()[i]);
+}
+
+bool TwoEndedSearch::next(std::vector<int>& arcs, double& cost, double& overlap) {
+  if (done_) return false;
+  const LimitedOverlapSearch::SavePoint atStart = start_.savePoint();
+  const bool hadEnd = end_ != nullptr;
+  const LimitedOverlapSearch::SavePoint atEnd =
+      hadEnd ? end_->savePoint() : LimitedOverlapSearch::SavePoint();
+  try {
+    const bool found = nextPath(arcs, cost, overlap);
+    gatherStats();
+    return found;
+  } catch (...) {
+    start_.restore(atStart);
+    if (hadEnd)
+      end_->restore(atEnd);
+    else
+      end_.reset();
+    throw;
+  }
+}
+
+// Turns of the end that found the last path first, then of the other, for
+// half as many labels; each pair of turns twice as long as the one before.
+// A path from the end counts when the start's search admits it and no
+// other ties it within rounding; otherwise the start's search goes on alone.
+bool TwoEndedSearch::nextPath(std::vector<int>& arcs, double& cost, double& overlap) {
+  typedef LimitedOverlapSearch::Step Step;
+  overlap = 0;
+  if (!limits_.bothEnds || start_.chosenCount() == 0) {
+    // The first path is the tree's: no search from the end can be quicker.
+    const Step s = start_.advance(-1, arcs, cost);
+    if (s != LimitedOverlapSearch::kFound) {
+      done_ = true;
+      exhausted_ = s == LimitedOverlapSearch::kOut;
+      return false;
+    }
+    overlap = start_.adopt(arcs, cost);
+    if (end_) end_->adopt(reversedPath(arcs, toEnd_), cost);
+    return true;
+  }
+  const long long effort = limits_.effort;
+  bool endTrusted = true;
+  long long turn = std::max(limits_.firstTurn, 2LL);
+  std::vector<int> found;
+  double foundCost;
+  for (;;) {
+    for (int k = 0; k < 2; ++k) {
+      const bool fromEnd = (k == 0) == preferEnd_;
+      if (fromEnd && !endTrusted) continue;
+      // Half as long for the other end: the better end is mostly the same
+      // for all paths of a pair, and shorter turns for the other (or turns
+      // that shrink while one end keeps winning) lost more where the other
+      // end was twenty times better than they saved.
+      const long long allowance = k == 0 ? turn : turn / 2;
+      if (fromEnd && !end_) makeEnd();
+      LimitedOverlapSearch& search = fromEnd ? *end_ : start_;
+      // The effort bound holds for both ends together. It cuts no turn short
+      // (a query with the bound at what it made runs as without it).
+      if (effort > 0) {
+        if (labels() >= effort) {
+          ranOut();
+          return false;
+        }
+        search.limitLabels(search.labels() + effort - labels());
+      }
+      const Step s = search.advance(allowance, found, foundCost);
+      if (s == LimitedOverlapSearch::kPaused) continue;
+      if (s == LimitedOverlapSearch::kOut) {
+        ranOut();
+        return false;
+      }
+      if (s == LimitedOverlapSearch::kNone) {
+        // The end's search admits a hair more than the start's: none there
+        // is none here.
+        done_ = true;
+        return false;
+      }
+      if (fromEnd) {
+        arcs = reversedPath(found, toStart_);
+        if (end_->tied() || !start_.admits(arcs, cost)) {
+          endTrusted = false;
+          continue;
+        }
+      } else {
+        arcs.swap(found);
+        cost = foundCost;
+      }
+      overlap = start_.adopt(arcs, cost);
+      if (end_) end_->adopt(reversedPath(arcs, toEnd_), cost);
+      preferEnd_ = fromEnd;
+      return true;
+    }
+    if (turn < std::numeric_limits<long long>::max() / 4) turn *= 2;
+  }
+}
+
+void TwoEndedSearch::ranOut() {
+  done_ = true;
+  exhausted_ = true;
+}
+
+void TwoEndedSearch::gatherStats() {
+  const std::vector<OverlapPathStats>& a = start_.stats();
+  const std::size_t n = std::max(a.size(), end_ ? end_->stats().size() : 0);
+  stats_.assign(n, OverlapPathStats());
+  for (std::size_t i = 0; i < n; ++i) {
+    OverlapPathStats& st = stats_[i];
+    for (const LimitedOverlapSearch* e : {&start_, end_.get()}) {
+      if (!e || i >= e->stats().size()) continue;
+      const OverlapPathStats& x = e->stats()[i];
+      if (x.labels < 0) st.labels = -1;
+      if (st.labels >= 0) st.labels += x.labels;
+      st.lagrangeSteps += x.lagrangeSteps;
+      st.lowerBound = std::max(st.lowerBound, x.lowerBound);
+    }
+  }
+  if (exhausted_ && n > start_.chosenCount()) stats_.back().labels = -1;
+  if (exhausted_ && n == start_.chosenCount()) {
+    stats_.push_back(OverlapPathStats());
+    stats_.back().labels = -1;
+  }
 }

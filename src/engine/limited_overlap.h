@@ -63,6 +63,18 @@
 // precision; bounds are compared with a relative slack of 1e-9, so that
 // rounding never prunes a path that ties.
 //
+// Both ends: the labels pile up near the end a search starts from, where
+// every chosen path still lies ahead and no bound of one or two of them
+// prunes; which end that hurts depends on how the chosen routes part there
+// (up to twenty times the labels either way on road networks). So
+// TwoEndedSearch runs each path's search from the start and, on the
+// reversed graph, from the target, in turns of growing labels, and keeps
+// the first proof. The search from the target breaks ties as the one from
+// the start would: with weights whose sums are exact (integers) by the same
+// rule read from the start; otherwise its path counts only when no other
+// qualifies within rounding of its cost, and the search from the start
+// decides the rest.
+//
 // Effort: every label made counts; when a pair's labels exceed the effort
 // bound, the search stops at the last path it proved and says so
 // (exhausted()). A path is returned only when it is proven.
@@ -72,6 +84,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "engine/arc_graph.h"
@@ -89,6 +102,13 @@ struct OverlapLimits {
   long long mixedBoundsAfter = 10000;
   // The same for the bounds of pairs of chosen paths.
   long long pairBoundsAfter = 20000;
+  // TwoEndedSearch: from both ends in turns (false: from the start only),
+  // the first turn's labels (later turns double; the other end's turns are
+  // half as long), and whether the target's end goes first. They change no
+  // result, only the labels and the time.
+  bool bothEnds = true;
+  long long firstTurn = 4096;
+  bool endFirst = false;
 };
 
 // The budget of overlap with a chosen path of cost c: theta * c, as every
@@ -116,6 +136,13 @@ class LimitedOverlapSearch {
  public:
   LimitedOverlapSearch(const ArcGraph& g, const double* dist, int start, int target,
                        const OverlapLimits& limits);
+  // The search from a route's end: g is the reversed graph and start the
+  // route's target; rows[a] is the input row that arc a of g stands for.
+  // exactSums: every sum of weights is exact, so that costs compare alike
+  // from either end.
+  LimitedOverlapSearch(const ArcGraph& g, const double* dist, int start, int target,
+                       const OverlapLimits& limits, const int* rows, bool exactSums);
+  ~LimitedOverlapSearch();
 
   // The next alternative as arc indices of g in travel order, its cost (its
   // weights summed in travel order) and its largest overlap ratio with the
@@ -126,6 +153,37 @@ class LimitedOverlapSearch {
   bool exhausted() const { return exhausted_; }
   long long labels() const { return totalLabels_; }
   const std::vector<OverlapPathStats>& stats() const { return stats_; }
+
+  // The next path's search in turns, for TwoEndedSearch: advance() makes
+  // about allowance labels more (negative: no bound) and says how it
+  // stands; a path found is chosen by adopt(), here or by the other end.
+  enum Step { kFound, kNone, kOut, kPaused };
+  Step advance(long long allowance, std::vector<int>& arcs, double& cost);
+  // Chooses arcs (of g, in travel order) of cost cost (summed from the
+  // route's start) as the next path, ending its search if one runs; returns
+  // its largest overlap ratio with the paths before it.
+  double adopt(const std::vector<int>& arcs, double cost);
+  // Whether arcs, just found by the other end, qualify as the next path
+  // here, and their cost summed in travel order.
+  bool admits(const std::vector<int>& arcs, double& cost) const;
+  // From the end without exact sums: whether the path found may tie
+  // another within rounding.
+  bool tied() const { return tied_; }
+  // The labels this search may make in all before it stops (0 or less:
+  // no bound); the effort bound at first.
+  void limitLabels(long long most) { labelLimit_ = most; }
+  std::size_t chosenCount() const { return chosen_.size(); }
+  const std::vector<std::vector<int>>& chosen() const { return chosen_; }
+  const std::vector<double>& chosenCosts() const { return chosenCost_; }
+  // What an interrupt must restore: the counts and multipliers before the
+  // call, and no path's search running.
+  struct SavePoint {
+    long long labels;
+    std::size_t stats;
+    std::vector<double> lambda;
+  };
+  SavePoint savePoint() const { return SavePoint{totalLabels_, stats_.size(), lambda_}; }
+  void restore(const SavePoint& p);
 
  private:
   struct Label {
@@ -141,6 +199,18 @@ class LimitedOverlapSearch {
   };
 
   bool nextPath(std::vector<int>& arcs, double& cost, double& overlap);
+  void beginPath();
+  double pathLimit() const;
+  // The path being searched: begun, its limit, caps and labels so far.
+  bool begun_ = false;
+  double pathLimit_ = 0, top_ = 0, low_ = 0, gap_ = 0, cap_ = 0;
+  long long madeAll_ = 0;
+  // A label search paused between turns.
+  struct Live;
+  std::unique_ptr<Live> live_;
+  bool liveActive_ = false;
+  bool fromEnd_ = false, exactSums_ = true, tied_ = false;
+  long long labelLimit_ = 0;
   void distances(int source, bool reverse, const double* arcWeight, const char* inside,
                  std::vector<double>& out, std::vector<int>* tree) const;
   void forwardDistances();
@@ -215,7 +285,8 @@ class LimitedOverlapSearch {
   void buildPairs(double cap);
   double pairsBound(int v, double cost, const double* r, double most) const;
   void lagrange(double& upper, double limit);
-  long long labelSearch(double upper, double limit, std::vector<int>& best, double& bestCost);
+  long long labelSearch(double upper, double limit, long long allowance, std::vector<int>& best,
+                        double& bestCost);
   bool lexLess(int a, int b);
   bool better(int a, int b);  // a before b in the order of ties, both at one node
   bool before(int a, int b);  // so for every extension of both
@@ -281,6 +352,41 @@ class LimitedOverlapSearch {
   std::vector<int> touched_;
   std::vector<std::size_t> lost_;  // front entries a new label makes useless
   std::vector<int> bufA_, bufB_;
+};
+
+// The same alternatives, each searched from both ends in turns (see the top
+// of this file); with limits.bothEnds false, from the start only. Same
+// arguments and results as LimitedOverlapSearch; the effort bound counts
+// the labels of both ends.
+class TwoEndedSearch {
+ public:
+  TwoEndedSearch(const ArcGraph& g, const double* dist, int start, int target,
+                 const OverlapLimits& limits);
+  bool next(std::vector<int>& arcs, double& cost, double& overlap);
+  bool exhausted() const { return exhausted_; }
+  long long labels() const { return start_.labels() + (end_ ? end_->labels() : 0); }
+  // Per path, the labels of both ends (-1 for the path that ran out).
+  const std::vector<OverlapPathStats>& stats() const { return stats_; }
+
+ private:
+  bool nextPath(std::vector<int>& arcs, double& cost, double& overlap);
+  void makeEnd();
+  void ranOut();
+  void gatherStats();
+
+  const ArcGraph& g_;
+  int startNode_, target_;
+  OverlapLimits limits_;
+  LimitedOverlapSearch start_;
+  // The end's search, made when first needed, on the reversed graph:
+  // arc a of it reverses arc toStart_[a] of g; toEnd_ is the converse.
+  std::unique_ptr<LimitedOverlapSearch> end_;
+  ArcGraph reversed_;
+  std::vector<int> toStart_, toEnd_, rows_;
+  std::vector<double> fromStart_;
+  bool preferEnd_;
+  bool done_ = false, exhausted_ = false;
+  std::vector<OverlapPathStats> stats_;
 };
 
 #endif

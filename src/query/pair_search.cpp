@@ -36,7 +36,7 @@ std::unique_ptr<PairSearch> PairSearch::alternatives(const ArcGraph& simple,
   std::unique_ptr<PairSearch> s(new PairSearch());
   s->g_ = &simple;
   s->toMain_ = &simpleToMain;
-  s->overlap_.reset(new LimitedOverlapSearch(simple, tree.dist.data(), start, tree.target, limits));
+  s->overlap_.reset(new TwoEndedSearch(simple, tree.dist.data(), start, tree.target, limits));
   return s;
 }
 

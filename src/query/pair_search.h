@@ -74,7 +74,7 @@ class PairSearch {
   bool checkFinite_ = false;
   std::unique_ptr<WalkSearch> walks_;
   std::unique_ptr<SimplePathEnumerator> simple_;
-  std::unique_ptr<LimitedOverlapSearch> overlap_;
+  std::unique_ptr<TwoEndedSearch> overlap_;
 };
 
 // The one loop of a pair's query: up to n more paths of search appended to

@@ -133,9 +133,10 @@ Found bruteForce(const ArcGraph& g, int s, int t, const OverlapLimits& lim, int 
   return f;
 }
 
+template <class Search = LimitedOverlapSearch>
 Found search(const ArcGraph& g, const PathTree& tree, int s, int t, const OverlapLimits& lim,
              int k, bool* exhausted = nullptr) {
-  LimitedOverlapSearch q(g, tree.dist.data(), s, t, lim);
+  Search q(g, tree.dist.data(), s, t, lim);
   Found f;
   std::vector<int> arcs;
   double cost, overlap;
@@ -174,13 +175,21 @@ void expectSame(const Found& want, const Found& got, const char* what) {
 // The search against the brute force's answer: plain, and with the mixed
 // bounds from the second path on and those of pairs of chosen paths from the
 // third (as long routes get them). A key takes the largest bound, so one
-// that is too high shows with the others beside it.
+// that is too high shows with the others beside it. Then from both ends in
+// turns of a label or a few, the end first every other time (every path the
+// first proof of either end, in any order of turns).
 void expectBruteForce(const Found& want, const Built& b, int s, int t, OverlapLimits lim, int k,
                       const std::string& what) {
+  static int calls = 0;
+  ++calls;
   expectSame(want, search(b.g, b.tree, s, t, lim, k), what.c_str());
   lim.mixedBoundsAfter = 0;
   lim.pairBoundsAfter = 0;
   expectSame(want, search(b.g, b.tree, s, t, lim, k), ("all bounds, " + what).c_str());
+  lim.firstTurn = calls % 2 ? 1 : 3;
+  lim.endFirst = calls % 2 == 1;
+  expectSame(want, search<TwoEndedSearch>(b.g, b.tree, s, t, lim, k),
+             ("all bounds, both ends, " + what).c_str());
 }
 
 TEST(LimitedOverlap, MatchesBruteForceOnRandomGraphs) {
@@ -292,6 +301,9 @@ TEST(LimitedOverlap, LimitsAsATable) {
     const Found got = search(b.g, b.tree, 0, 4, lim, 10);
     EXPECT_EQ(c.paths, got.paths) << "theta " << c.theta;
     expectSame(bruteForce(b.g, 0, 4, lim, 10), got, "table");
+    lim.firstTurn = 1;
+    lim.endFirst = true;
+    expectSame(got, search<TwoEndedSearch>(b.g, b.tree, 0, 4, lim, 10), "table, both ends");
   }
 }
 
@@ -307,6 +319,10 @@ TEST(LimitedOverlap, StartIsTargetAndUnreachable) {
   EXPECT_EQ(0, same.cost[0]);
   Found none = search(b.g, b.tree, 4, 0, lim, 5);  // nothing leaves node 4
   EXPECT_TRUE(none.paths.empty());
+  lim.firstTurn = 1;
+  lim.endFirst = true;
+  expectSame(same, search<TwoEndedSearch>(b.g, b.tree, 0, 0, lim, 5), "both ends, start");
+  EXPECT_TRUE(search<TwoEndedSearch>(b.g, b.tree, 4, 0, lim, 5).paths.empty());
 }
 
 TEST(LimitedOverlap, UndirectedSharesEdgesEitherWay) {
@@ -370,19 +386,19 @@ Rows grid(int side, unsigned seed, int spread) {
   return r;
 }
 
-TEST(LimitedOverlap, EffortBoundStopsAtTheLastProvenPath) {
+template <class Search>
+void effortStopsAtTheLastProvenPath(OverlapLimits lim) {
   Rows r = grid(3, 7, 3);
   Built b;
   build(r, 8, b);
-  OverlapLimits lim;
   lim.theta = 0.5;
-  const Found full = search(b.g, b.tree, 0, 8, lim, 8);
+  const Found full = search<Search>(b.g, b.tree, 0, 8, lim, 8);
   ASSERT_GT(full.paths.size(), 2u);
   bool stopped = false;
   for (long long effort = 1; effort < 100000 && !stopped; effort *= 2) {
     lim.effort = effort;
     bool exhausted = false;
-    const Found part = search(b.g, b.tree, 0, 8, lim, 8, &exhausted);
+    const Found part = search<Search>(b.g, b.tree, 0, 8, lim, 8, &exhausted);
     ASSERT_LE(part.paths.size(), full.paths.size());
     for (std::size_t i = 0; i < part.paths.size(); ++i) EXPECT_EQ(full.paths[i], part.paths[i]);
     if (exhausted) {
@@ -391,6 +407,13 @@ TEST(LimitedOverlap, EffortBoundStopsAtTheLastProvenPath) {
     }
   }
   EXPECT_TRUE(stopped);
+}
+
+TEST(LimitedOverlap, EffortBoundStopsAtTheLastProvenPath) {
+  effortStopsAtTheLastProvenPath<LimitedOverlapSearch>(OverlapLimits());
+  OverlapLimits turns;
+  turns.firstTurn = 2;
+  effortStopsAtTheLastProvenPath<TwoEndedSearch>(turns);
 }
 
 // Throws at hook calls slowly further apart (the search calls the hook
@@ -408,16 +431,16 @@ void everFurtherApart() {
 // A search interrupted and called again counts its labels as one query
 // would: with the effort bound at exactly what the whole query made, the
 // interrupted one still proves every path.
-TEST(LimitedOverlap, InterruptsCountLabelsAsOneQuery) {
+template <class Search>
+void interruptsCountLabelsAsOneQuery(OverlapLimits lim) {
   const int side = 24;
   Rows r = grid(side, 11, 9);
   const int t = side * side - 1;
   Built b;
   build(r, t, b);
-  OverlapLimits lim;
   lim.theta = 0.5;
   const int k = 10;
-  LimitedOverlapSearch whole(b.g, b.tree.dist.data(), 0, t, lim);
+  Search whole(b.g, b.tree.dist.data(), 0, t, lim);
   std::vector<std::vector<int>> want;
   std::vector<int> arcs;
   double cost, overlap;
@@ -427,7 +450,7 @@ TEST(LimitedOverlap, InterruptsCountLabelsAsOneQuery) {
   ASSERT_GT(whole.labels(), 2000);
 
   lim.effort = whole.labels();
-  LimitedOverlapSearch cut(b.g, b.tree.dist.data(), 0, t, lim);
+  Search cut(b.g, b.tree.dist.data(), 0, t, lim);
   std::vector<std::vector<int>> got;
   hookCalls = 0;
   interrupts = 0;
@@ -448,6 +471,14 @@ TEST(LimitedOverlap, InterruptsCountLabelsAsOneQuery) {
   ASSERT_EQ(whole.stats().size(), cut.stats().size());
   for (std::size_t i = 0; i < whole.stats().size(); ++i)
     EXPECT_EQ(whole.stats()[i].labels, cut.stats()[i].labels) << "path " << i;
+}
+
+TEST(LimitedOverlap, InterruptsCountLabelsAsOneQuery) {
+  interruptsCountLabelsAsOneQuery<LimitedOverlapSearch>(OverlapLimits());
+  // Both ends in short turns: an interrupt may fall in either end's.
+  OverlapLimits turns;
+  turns.firstTurn = 64;
+  interruptsCountLabelsAsOneQuery<TwoEndedSearch>(turns);
 }
 
 }  // namespace
