@@ -10,7 +10,8 @@
 // the mixed bounds and those of pairs of chosen paths join (negative: never),
 // REVERSE=1 answers each pair from its end on the reversed graph, ONE_END=1
 // searches each path from the start only (not from both ends in turns), and
-// FIRST_TURN=labels sets the first turn's labels.
+// FIRST_TURN=labels sets the first turn's labels; ENDS=from,to answers that
+// pair alone.
 // Built by bench/CMakeLists.txt (make bench-overlap).
 #include <algorithm>
 #include <chrono>
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s NET.tntp [pairs] [seed] [effort] [k] [theta]\n", argv[0]);
     return 2;
   }
-  const int pairs = argc > 2 ? std::atoi(argv[2]) : 12;
+  int pairs = argc > 2 ? std::atoi(argv[2]) : 12;
   const unsigned seed = argc > 3 ? std::atoi(argv[3]) : 1;
   const long long effort = argc > 4 ? std::atoll(argv[4]) : 0;
   const int k = argc > 5 ? std::atoi(argv[5]) : 10;
@@ -141,8 +142,16 @@ int main(int argc, char** argv) {
   const int only = std::getenv("PAIR") ? std::atoi(std::getenv("PAIR")) : 0;
   double total = 0;
   int complete = 0;
+  // ENDS=from,to (as in the file): that pair alone.
+  int endsFrom = -1, endsTo = -1;
+  if (std::getenv("ENDS")) std::sscanf(std::getenv("ENDS"), "%d,%d", &endsFrom, &endsTo);
   for (int p = 0; p < pairs;) {
-    const int s = node(rng), t = node(rng);
+    int s = node(rng), t = node(rng);
+    if (endsFrom > 0) {
+      s = endsFrom - 1;
+      t = endsTo - 1;
+      pairs = p + 1;
+    }
     const auto t0 = std::chrono::steady_clock::now();
     PathTree tree;
     dijkstraPathTree(g, t, tree);

@@ -525,7 +525,7 @@ void LimitedOverlapSearch::narrowTo(double cap) {
   // searches grow.
   mixed_ = false;
   const long long after = limits_.mixedBoundsAfter;
-  if (after >= 0 && dims > 1 && stats_.size() >= 2 && stats_[stats_.size() - 2].labels >= after)
+  if (after >= 0 && dims > 1 && !took_.empty() && took_.back() >= after)
     for (std::size_t j = 0; j < dims; ++j) mixed_ = mixed_ || lambda_[j] > 0;
   if (mixed_) {
     found_.clear();
@@ -699,8 +699,8 @@ double LimitedOverlapSearch::pairBound(const PairLists& lists, int v, double lef
 bool LimitedOverlapSearch::pairsWanted() const {
   const long long after = limits_.pairBoundsAfter;
   if (after < 0) return false;
-  for (std::size_t i = 0; i + 1 < stats_.size(); ++i)
-    if (stats_[i].labels >= after) return true;
+  for (long long labels : took_)
+    if (labels >= after) return true;
   return false;
 }
 
@@ -1299,6 +1299,7 @@ double LimitedOverlapSearch::adopt(const std::vector<int>& arcs, double cost) {
     if (!unit_[j]) overlap = std::max(overlap, over[j] / chosenCost_[j]);
   chosen_.push_back(arcs);
   chosenCost_.push_back(cost);
+  took_.push_back(stats_.back().labels);
   // A path of cost 0 shares no weight with any other; what keeps it from
   // coming again is a budget of its arcs: all but one of them. From the
   // end, budgets a hair wider, as the limit.
@@ -1388,13 +1389,19 @@ bool TwoEndedSearch::nextPath(std::vector<int>& arcs, double& cost, double& over
       exhausted_ = s == LimitedOverlapSearch::kOut;
       return false;
     }
+    lastLabels_ = start_.stats().back().labels;
     overlap = start_.adopt(arcs, cost);
     if (end_) end_->adopt(reversedPath(arcs, toEnd_), cost);
     return true;
   }
   const long long effort = limits_.effort;
   bool endTrusted = true;
+  // The end that found the last path goes first, for at least headStart
+  // times the labels that path took: while a path costs about what the one
+  // before it did, the other end never starts.
   long long turn = std::max(limits_.firstTurn, 2LL);
+  if (limits_.headStart > 0)
+    turn = std::max(turn, static_cast<long long>(limits_.headStart * lastLabels_));
   std::vector<int> found;
   double foundCost;
   for (;;) {
@@ -1439,8 +1446,15 @@ bool TwoEndedSearch::nextPath(std::vector<int>& arcs, double& cost, double& over
         arcs.swap(found);
         cost = foundCost;
       }
+      lastLabels_ = search.stats().back().labels;
       overlap = start_.adopt(arcs, cost);
-      if (end_) end_->adopt(reversedPath(arcs, toEnd_), cost);
+      if (end_) {
+        end_->adopt(reversedPath(arcs, toEnd_), cost);
+        // Both ends' bounds join by what the path took in all.
+        const long long took = start_.stats().back().labels + end_->stats().back().labels;
+        start_.pathTook(took);
+        end_->pathTook(took);
+      }
       preferEnd_ = fromEnd;
       return true;
     }

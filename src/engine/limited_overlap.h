@@ -105,10 +105,13 @@ struct OverlapLimits {
   // TwoEndedSearch: from both ends in turns (false: from the start only),
   // the first turn's labels (later turns double; the other end's turns are
   // half as long), and whether the target's end goes first. They change no
-  // result, only the labels and the time.
+  // result, only the labels and the time (so do headStart's, below).
   bool bothEnds = true;
   long long firstTurn = 4096;
   bool endFirst = false;
+  // The end that found the last path goes first for at least this many
+  // times the labels it took (0: no head start).
+  double headStart = 4;
 };
 
 // The budget of overlap with a chosen path of cost c: theta * c, as every
@@ -173,6 +176,9 @@ class LimitedOverlapSearch {
   // no bound); the effort bound at first.
   void limitLabels(long long most) { labelLimit_ = most; }
   std::size_t chosenCount() const { return chosen_.size(); }
+  // The labels the last path chosen took, by which the costlier bounds
+  // join (its own search's unless said otherwise).
+  void pathTook(long long labels) { took_.back() = labels; }
   const std::vector<std::vector<int>>& chosen() const { return chosen_; }
   const std::vector<double>& chosenCosts() const { return chosenCost_; }
   // What an interrupt must restore: the counts and multipliers before the
@@ -308,6 +314,7 @@ class LimitedOverlapSearch {
   // Chosen paths.
   std::vector<std::vector<int>> chosen_;
   std::vector<double> chosenCost_, budget_;
+  std::vector<long long> took_;  // labels each took
   std::vector<char> unit_;  // a path of cost 0: its overlap counts arcs
   double amount(int j, int a) const { return unit_[j] ? 1.0 : g_.weight[a]; }
   // Per edge, the chosen paths on it: onFirst_/onList_ rebuilt per search.
@@ -385,6 +392,7 @@ class TwoEndedSearch {
   std::vector<int> toStart_, toEnd_, rows_;
   std::vector<double> fromStart_;
   bool preferEnd_;
+  long long lastLabels_ = 0;  // what the last path took its end
   bool done_ = false, exhausted_ = false;
   std::vector<OverlapPathStats> stats_;
 };

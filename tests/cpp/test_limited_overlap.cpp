@@ -187,6 +187,7 @@ void expectBruteForce(const Found& want, const Built& b, int s, int t, OverlapLi
   lim.pairBoundsAfter = 0;
   expectSame(want, search(b.g, b.tree, s, t, lim, k), ("all bounds, " + what).c_str());
   lim.firstTurn = calls % 2 ? 1 : 3;
+  lim.headStart = 0;
   lim.endFirst = calls % 2 == 1;
   expectSame(want, search<TwoEndedSearch>(b.g, b.tree, s, t, lim, k),
              ("all bounds, both ends, " + what).c_str());
@@ -302,6 +303,7 @@ TEST(LimitedOverlap, LimitsAsATable) {
     EXPECT_EQ(c.paths, got.paths) << "theta " << c.theta;
     expectSame(bruteForce(b.g, 0, 4, lim, 10), got, "table");
     lim.firstTurn = 1;
+    lim.headStart = 0;
     lim.endFirst = true;
     expectSame(got, search<TwoEndedSearch>(b.g, b.tree, 0, 4, lim, 10), "table, both ends");
   }
@@ -413,6 +415,7 @@ TEST(LimitedOverlap, EffortBoundStopsAtTheLastProvenPath) {
   effortStopsAtTheLastProvenPath<LimitedOverlapSearch>(OverlapLimits());
   OverlapLimits turns;
   turns.firstTurn = 2;
+  turns.headStart = 0;
   effortStopsAtTheLastProvenPath<TwoEndedSearch>(turns);
 }
 
@@ -478,6 +481,7 @@ TEST(LimitedOverlap, InterruptsCountLabelsAsOneQuery) {
   // Both ends in short turns: an interrupt may fall in either end's.
   OverlapLimits turns;
   turns.firstTurn = 64;
+  turns.headStart = 0;
   interruptsCountLabelsAsOneQuery<TwoEndedSearch>(turns);
 }
 
