@@ -172,6 +172,14 @@ void expectSame(const Found& want, const Found& got, const char* what) {
   }
 }
 
+// Both ends in turns of about first labels, without a head start.
+OverlapLimits inTurns(OverlapLimits lim, long long first, bool endFirst) {
+  lim.firstTurn = first;
+  lim.headStart = 0;
+  lim.endFirst = endFirst;
+  return lim;
+}
+
 // The search against the brute force's answer: plain, and with the mixed
 // bounds from the second path on and those of pairs of chosen paths from the
 // third (as long routes get them). A key takes the largest bound, so one
@@ -186,10 +194,8 @@ void expectBruteForce(const Found& want, const Built& b, int s, int t, OverlapLi
   lim.mixedBoundsAfter = 0;
   lim.pairBoundsAfter = 0;
   expectSame(want, search(b.g, b.tree, s, t, lim, k), ("all bounds, " + what).c_str());
-  lim.firstTurn = calls % 2 ? 1 : 3;
-  lim.headStart = 0;
-  lim.endFirst = calls % 2 == 1;
-  expectSame(want, search<TwoEndedSearch>(b.g, b.tree, s, t, lim, k),
+  expectSame(want, search<TwoEndedSearch>(b.g, b.tree, s, t,
+                                           inTurns(lim, calls % 2 ? 1 : 3, calls % 2 == 1), k),
              ("all bounds, both ends, " + what).c_str());
 }
 
@@ -302,10 +308,8 @@ TEST(LimitedOverlap, LimitsAsATable) {
     const Found got = search(b.g, b.tree, 0, 4, lim, 10);
     EXPECT_EQ(c.paths, got.paths) << "theta " << c.theta;
     expectSame(bruteForce(b.g, 0, 4, lim, 10), got, "table");
-    lim.firstTurn = 1;
-    lim.headStart = 0;
-    lim.endFirst = true;
-    expectSame(got, search<TwoEndedSearch>(b.g, b.tree, 0, 4, lim, 10), "table, both ends");
+    expectSame(got, search<TwoEndedSearch>(b.g, b.tree, 0, 4, inTurns(lim, 1, true), 10),
+               "table, both ends");
   }
 }
 
@@ -321,8 +325,7 @@ TEST(LimitedOverlap, StartIsTargetAndUnreachable) {
   EXPECT_EQ(0, same.cost[0]);
   Found none = search(b.g, b.tree, 4, 0, lim, 5);  // nothing leaves node 4
   EXPECT_TRUE(none.paths.empty());
-  lim.firstTurn = 1;
-  lim.endFirst = true;
+  lim = inTurns(lim, 1, true);
   expectSame(same, search<TwoEndedSearch>(b.g, b.tree, 0, 0, lim, 5), "both ends, start");
   EXPECT_TRUE(search<TwoEndedSearch>(b.g, b.tree, 4, 0, lim, 5).paths.empty());
 }
@@ -413,10 +416,7 @@ void effortStopsAtTheLastProvenPath(OverlapLimits lim) {
 
 TEST(LimitedOverlap, EffortBoundStopsAtTheLastProvenPath) {
   effortStopsAtTheLastProvenPath<LimitedOverlapSearch>(OverlapLimits());
-  OverlapLimits turns;
-  turns.firstTurn = 2;
-  turns.headStart = 0;
-  effortStopsAtTheLastProvenPath<TwoEndedSearch>(turns);
+  effortStopsAtTheLastProvenPath<TwoEndedSearch>(inTurns(OverlapLimits(), 2, false));
 }
 
 // Throws at hook calls slowly further apart (the search calls the hook
@@ -479,10 +479,7 @@ void interruptsCountLabelsAsOneQuery(OverlapLimits lim) {
 TEST(LimitedOverlap, InterruptsCountLabelsAsOneQuery) {
   interruptsCountLabelsAsOneQuery<LimitedOverlapSearch>(OverlapLimits());
   // Both ends in short turns: an interrupt may fall in either end's.
-  OverlapLimits turns;
-  turns.firstTurn = 64;
-  turns.headStart = 0;
-  interruptsCountLabelsAsOneQuery<TwoEndedSearch>(turns);
+  interruptsCountLabelsAsOneQuery<TwoEndedSearch>(inTurns(OverlapLimits(), 64, false));
 }
 
 }  // namespace
