@@ -182,6 +182,10 @@ void QueryGraph::overlapPairPaths(const PathTree& tree, int start, const QueryOp
   limits.maxCost = options.limits.maxCost;
   limits.maxStretch = options.maxStretch;
   limits.effort = options.effort;
+  if (options.overlapTurn > 0) {
+    limits.firstTurn = options.overlapTurn;
+    limits.headStart = 0;
+  }
   std::unique_ptr<PairSearch> search =
       PairSearch::alternatives(*simple_, simpleToMain_, tree, start, limits);
   collectPaths(*search, options.k > 1 ? options.k : 1, options.maxArcs, arcsUsed, out);

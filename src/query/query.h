@@ -71,6 +71,10 @@ struct QueryOptions {
   // simple paths. effort bounds the labels of each pair's search.
   double maxOverlap = -1;
   long long effort = 0;
+  // The labels of the first turn of each path's search from both ends, with
+  // no head start (0: the engine's default turns). For tests: the answers
+  // are the same whatever the turns.
+  long long overlapTurn = 0;
   // Paths costlier than maxStretch times the cheapest path of their pair
   // are not returned, in every mode.
   double maxStretch = std::numeric_limits<double>::infinity();

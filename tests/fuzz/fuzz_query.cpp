@@ -45,7 +45,8 @@ void runQuery(const kfuzz::QueryCase& q, kfuzz::QueryAnswer& answer) {
 // tree), walks or simple paths, as signed positions; with maxOverlap of 0
 // or more, alternatives with limited overlap, their overlaps in overlaps.
 void runGraphQuery(const kfuzz::QueryCase& q, bool simple, kfuzz::QueryAnswer& answer,
-                   double maxOverlap = -1, std::vector<double>* overlaps = nullptr) {
+                   double maxOverlap = -1, std::vector<double>* overlaps = nullptr,
+                   long long overlapTurn = 0) {
   const std::vector<std::string> names = nodeNames(q);
   std::vector<const char*> texts;
   for (const std::string& s : names) texts.push_back(s.c_str());
@@ -58,6 +59,7 @@ void runGraphQuery(const kfuzz::QueryCase& q, bool simple, kfuzz::QueryAnswer& a
   options.simple = simple;
   options.maxOverlap = maxOverlap;
   options.effort = 20000;  // small graphs; a search stopped early is still checked
+  options.overlapTurn = overlapTurn;
   const std::vector<int> starts{q.start, q.start}, targets{q.target, q.target};
   std::vector<PairPaths> pairs;
   std::atomic<long long> done(0);
@@ -240,5 +242,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const kfuzz::QueryAnswer alt = kfuzz::answerOf(
       [&](kfuzz::QueryAnswer& out) { runGraphQuery(q, true, out, theta, &overlaps); });
   checkOverlap(q, theta, simple, alt, overlaps);
+  // Both ends in turns of a label or two: the same paths (as far as both
+  // went: other turns make other labels, so the effort bound may stop one
+  // earlier).
+  const kfuzz::QueryAnswer turns = kfuzz::answerOf(
+      [&](kfuzz::QueryAnswer& out) { runGraphQuery(q, true, out, theta, nullptr, 1); });
+  const std::size_t both = std::min(turns.arcs.size(), alt.arcs.size());
+  if (turns.outcome != alt.outcome ||
+      !std::equal(alt.arcs.begin(), alt.arcs.begin() + both, turns.arcs.begin()) ||
+      !std::equal(alt.cost.begin(), alt.cost.begin() + both, turns.cost.begin()))
+    kfuzz::fail("alternatives from both ends in short turns differ [" + kfuzz::describe(q) + "]");
   return 0;
 }
