@@ -164,16 +164,14 @@ struct LimitedOverlapSearch::Live {
 
 LimitedOverlapSearch::LimitedOverlapSearch(const ArcGraph& g, const double* dist, int start,
                                            int target, const OverlapLimits& limits)
-    : LimitedOverlapSearch(g, dist, start, target, limits, nullptr, true) {
-  fromEnd_ = false;
-}
+    : LimitedOverlapSearch(g, dist, start, target, limits, nullptr, true) {}
 
 LimitedOverlapSearch::LimitedOverlapSearch(const ArcGraph& g, const double* dist, int start,
                                            int target, const OverlapLimits& limits,
                                            const int* rows, bool exactSums)
     : g_(g), dist_(dist), start_(start), target_(target), limits_(limits) {
-  fromEnd_ = true;
-  exactSums_ = exactSums;
+  fromEnd_ = rows != nullptr;
+  ordersTies_ = !fromEnd_ || exactSums;
   const int m = g.arcCount();
   edge_.resize(m);
   int count = 0;
@@ -824,7 +822,7 @@ bool LimitedOverlapSearch::lexLess(int a, int b) {
 bool LimitedOverlapSearch::better(int a, int b) {
   const Label& x = labels_[a];
   const Label& y = labels_[b];
-  if (!exactSums_) return x.cost < y.cost;
+  if (!ordersTies_) return x.cost < y.cost;
   if (x.cost != y.cost) return x.cost < y.cost;
   if (x.length != y.length) return x.length < y.length;
   return lexLess(a, b);
@@ -840,7 +838,7 @@ bool LimitedOverlapSearch::before(int a, int b) {
   const Label& y = labels_[b];
   if (x.cost > y.cost) return false;
   if (x.cost < y.cost - slack(y.cost)) return true;
-  if (!exactSums_) return false;
+  if (!ordersTies_) return false;
   if (x.length != y.length) return x.length < y.length;
   return lexLess(a, b);
 }
@@ -1155,7 +1153,7 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, long lon
   liveActive_ = false;
   // Another simple qualifying path within rounding of the best: from the
   // end without exact sums, the search from the start must order them.
-  tied_ = bestLabel >= 0 && !exactSums_ &&
+  tied_ = bestLabel >= 0 && !ordersTies_ &&
           live.second <= labels_[bestLabel].cost + 0.25 * slack(labels_[bestLabel].cost);
   if (bestLabel >= 0) {
     pathOf(bestLabel, best);
@@ -1390,8 +1388,7 @@ bool TwoEndedSearch::nextPath(std::vector<int>& arcs, double& cost, double& over
       return false;
     }
     lastLabels_ = start_.stats().back().labels;
-    overlap = start_.adopt(arcs, cost);
-    if (end_) end_->adopt(reversedPath(arcs, toEnd_), cost);
+    overlap = start_.adopt(arcs, cost);  // the end's search is made later, if at all
     return true;
   }
   const long long effort = limits_.effort;
@@ -1482,9 +1479,9 @@ void TwoEndedSearch::gatherStats() {
       st.lowerBound = std::max(st.lowerBound, x.lowerBound);
     }
   }
-  if (exhausted_ && n > start_.chosenCount()) stats_.back().labels = -1;
-  if (exhausted_ && n == start_.chosenCount()) {
-    stats_.push_back(OverlapPathStats());
+  // The path that ran out, whether or not an end had begun it.
+  if (exhausted_) {
+    if (n == start_.chosenCount()) stats_.emplace_back();
     stats_.back().labels = -1;
   }
 }

@@ -215,7 +215,9 @@ class LimitedOverlapSearch {
   struct Live;
   std::unique_ptr<Live> live_;
   bool liveActive_ = false;
-  bool fromEnd_ = false, exactSums_ = true, tied_ = false;
+  // ordersTies_: whether equal costs are ordered here (from the start, or
+  // from the end with exact sums); otherwise tied_ tells of a tie.
+  bool fromEnd_ = false, ordersTies_ = true, tied_ = false;
   long long labelLimit_ = 0;
   void distances(int source, bool reverse, const double* arcWeight, const char* inside,
                  std::vector<double>& out, std::vector<int>* tree) const;
