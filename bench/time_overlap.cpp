@@ -5,7 +5,8 @@
 //   time_overlap NET.tntp [pairs=12] [seed=1] [effort=0] [k=10] [theta=0.5]
 // With MANY=threads in the environment, the pairs are answered in one call
 // on a graph made once (as k_best_paths does on a graph object), on that
-// many threads, and the call is timed as a whole. Without it, PAIR=i answers
+// many threads, and the call is timed as a whole (COSTS=1: then each pair's
+// costs, in full precision, to compare versions). Without it, PAIR=i answers
 // only the i-th pair, and MIXED_AFTER=labels and PAIRS_AFTER=labels set when
 // the mixed bounds and those of pairs of chosen paths join (negative: never),
 // REVERSE=1 answers each pair from its end on the reversed graph, ONE_END=1
@@ -137,6 +138,12 @@ int main(int argc, char** argv) {
     std::printf("%d pairs on %d threads: %.3f s (picking pairs %.3f s); %lld paths, %d pairs "
                 "with all %d, %d stopped at the effort bound, %lld labels\n",
                 pairs, threads, secs, pick, paths, full, k, stopped, labels);
+    if (std::getenv("COSTS"))
+      for (std::size_t i = 0; i < out.size(); ++i) {
+        std::printf("pair %zu %d -> %d:", i + 1, starts[i] + 1, targets[i] + 1);
+        for (double c : out[i].cost) std::printf(" %.17g", c);
+        std::printf("\n");
+      }
     return 0;
   }
   const int only = std::getenv("PAIR") ? std::atoi(std::getenv("PAIR")) : 0;

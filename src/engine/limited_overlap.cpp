@@ -37,6 +37,10 @@ const std::size_t kPairPaths = 4;
 const std::size_t kPairRoom = 2000000;
 const double kPairCapAbove = 0.03;
 const long long kPairListedPerLabel = 12;
+// From the end without exact sums, the paths that tie the best within
+// rounding are kept for the search from the start to order, up to this
+// many (beyond it, the search from the start decides alone).
+const std::size_t kMostTies = 64;
 
 // Items grouped by their place (at(item) < count), each group in the order
 // found: first[g] is where group g starts; the result, each item's slot.
@@ -155,6 +159,10 @@ struct LimitedOverlapSearch::Live {
   int bestLabel = -1;
   double cap = 0;
   double second = std::numeric_limits<double>::infinity();  // the next simple path's cost
+  // From the end without exact sums: the other simple paths within
+  // tieBand() of the best so far, and whether any was not kept.
+  std::vector<std::pair<double, std::vector<int>>> near;
+  bool nearLost = false;
   long long made = 0, counted = 0;
   std::size_t wordsPer = 1;
   std::vector<int> onPath;
@@ -874,6 +882,36 @@ std::size_t LimitedOverlapSearch::entryAfter(const std::vector<Head>& hd, std::s
   return lo;
 }
 
+// A simple qualifying path of cost cost, beside the best one (of cost best)
+// from the end without exact sums: kept while it ties the best within
+// rounding. The best only falls, so what leaves the band never returns.
+void LimitedOverlapSearch::keepNear(double cost, const std::vector<int>& arcs, double best) {
+  Live& live = *live_;
+  const double most = best + tieBand(best);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < live.near.size(); ++i)
+    if (live.near[i].first <= most) {
+      if (kept != i) live.near[kept] = std::move(live.near[i]);
+      ++kept;
+    }
+  live.near.resize(kept);
+  if (!(cost <= most)) return;
+  if (live.near.size() >= kMostTies) {
+    live.nearLost = true;
+    return;
+  }
+  live.near.emplace_back(cost, arcs);
+}
+
+bool LimitedOverlapSearch::precedes(const std::vector<int>& a, double ca,
+                                    const std::vector<int>& b, double cb) const {
+  if (ca != cb) return ca < cb;
+  if (a.size() != b.size()) return a.size() < b.size();
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return edge_[a[i]] < edge_[b[i]];
+  return false;
+}
+
 // The exact search for the next path: labels best-first by their bound,
 // until none left can beat the best qualifying path. Returns the labels
 // made, or -1 when the effort bound ran out first.
@@ -902,6 +940,8 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, long lon
     res_.clear();
     live.bestLabel = -1;
     live.second = kInf;
+    live.near.clear();
+    live.nearLost = false;
     live.cap = std::min(upper, limit);  // completions beyond it do not matter
     live.made = 0;
     live.counted = 0;
@@ -1009,11 +1049,17 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, long lon
           if (bestLabel >= 0) {
             labels_[bestLabel].dead = true;
             live.second = std::min(live.second, labels_[bestLabel].cost);
+            if (!ordersTies_) {
+              std::vector<int> old;
+              pathOf(bestLabel, old);
+              keepNear(labels_[bestLabel].cost, old, cost);
+            }
           }
           bestLabel = ni;
           cap = std::min(cap, cost);
         } else {
           if (simple) live.second = std::min(live.second, cost);
+          if (simple && !ordersTies_) keepNear(cost, onPath, labels_[bestLabel].cost);
           labels_.pop_back();
           res_.resize(base);
         }
@@ -1154,7 +1200,13 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, long lon
   // Another simple qualifying path within rounding of the best: from the
   // end without exact sums, the search from the start must order them.
   tied_ = bestLabel >= 0 && !ordersTies_ &&
-          live.second <= labels_[bestLabel].cost + 0.25 * slack(labels_[bestLabel].cost);
+          live.second <= labels_[bestLabel].cost + tieBand(labels_[bestLabel].cost);
+  ties_.clear();
+  tiesKept_ = !live.nearLost;
+  if (tied_)
+    for (auto& p : live.near)
+      if (p.first <= labels_[bestLabel].cost + tieBand(labels_[bestLabel].cost))
+        ties_.push_back(std::move(p.second));
   if (bestLabel >= 0) {
     pathOf(bestLabel, best);
     bestCost = labels_[bestLabel].cost;
@@ -1435,7 +1487,7 @@ bool TwoEndedSearch::nextPath(std::vector<int>& arcs, double& cost, double& over
       }
       if (fromEnd) {
         arcs = reversedPath(found, toStart_);
-        if (end_->tied() || !start_.admits(arcs, cost)) {
+        if (!start_.admits(arcs, cost) || (end_->tied() && !orderTies(arcs, cost))) {
           endTrusted = false;
           continue;
         }
@@ -1457,6 +1509,25 @@ bool TwoEndedSearch::nextPath(std::vector<int>& arcs, double& cost, double& over
     }
     if (turn < std::numeric_limits<long long>::max() / 4) turn *= 2;
   }
+}
+
+// The end's path (arcs, of cost as summed from the start, which admits it)
+// ties others within rounding: the first of them in the start's order
+// replaces it. The start's answer is among them: it costs no more than the
+// end's path from the start, so within rounding of it from the end. False
+// when the end kept too many to order.
+bool TwoEndedSearch::orderTies(std::vector<int>& arcs, double& cost) const {
+  if (!end_->tiesKept()) return false;
+  std::vector<int> other;
+  for (const std::vector<int>& tie : end_->ties()) {
+    other = reversedPath(tie, toStart_);
+    double c;
+    if (start_.admits(other, c) && start_.precedes(other, c, arcs, cost)) {
+      arcs.swap(other);
+      cost = c;
+    }
+  }
+  return true;
 }
 
 void TwoEndedSearch::ranOut() {

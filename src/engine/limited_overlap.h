@@ -71,9 +71,10 @@
 // reversed graph, from the target, in turns of growing labels, and keeps
 // the first proof. The search from the target breaks ties as the one from
 // the start would: with weights whose sums are exact (integers) by the same
-// rule read from the start; otherwise its path counts only when no other
-// qualifies within rounding of its cost, and the search from the start
-// decides the rest.
+// rule read from the start; otherwise it keeps the paths that qualify
+// within rounding of its best, and the first of them in the start's order
+// (their costs summed from the start) counts. Only when it kept too many
+// does the search from the start decide alone.
 //
 // Effort: every label made counts; when a pair's labels exceed the effort
 // bound, the search stops at the last path it proved and says so
@@ -170,8 +171,15 @@ class LimitedOverlapSearch {
   // here, and their cost summed in travel order.
   bool admits(const std::vector<int>& arcs, double& cost) const;
   // From the end without exact sums: whether the path found may tie
-  // another within rounding.
+  // another within rounding, and if so the other simple qualifying paths
+  // within rounding of it (arcs of g), when all of them were kept.
   bool tied() const { return tied_; }
+  bool tiesKept() const { return tiesKept_; }
+  const std::vector<std::vector<int>>& ties() const { return ties_; }
+  // Whether path a of cost ca (arcs of g, travel order, as admits() sums
+  // it) comes before path b in the order of ties documented above.
+  bool precedes(const std::vector<int>& a, double ca, const std::vector<int>& b,
+                double cb) const;
   // The labels this search may make in all before it stops (0 or less:
   // no bound); the effort bound at first.
   void limitLabels(long long most) { labelLimit_ = most; }
@@ -217,7 +225,12 @@ class LimitedOverlapSearch {
   bool liveActive_ = false;
   // ordersTies_: whether equal costs are ordered here (from the start, or
   // from the end with exact sums); otherwise tied_ tells of a tie.
-  bool fromEnd_ = false, ordersTies_ = true, tied_ = false;
+  bool fromEnd_ = false, ordersTies_ = true, tied_ = false, tiesKept_ = true;
+  std::vector<std::vector<int>> ties_;
+  // Costs within this of the best may have been ordered otherwise when
+  // summed from the other end.
+  double tieBand(double cost) const { return 0.25 * slack(cost); }
+  void keepNear(double cost, const std::vector<int>& arcs, double best);
   long long labelLimit_ = 0;
   void distances(int source, bool reverse, const double* arcWeight, const char* inside,
                  std::vector<double>& out, std::vector<int>* tree) const;
@@ -380,6 +393,7 @@ class TwoEndedSearch {
  private:
   bool nextPath(std::vector<int>& arcs, double& cost, double& overlap);
   void makeEnd();
+  bool orderTies(std::vector<int>& arcs, double& cost) const;
   void ranOut();
   void gatherStats();
 

@@ -366,6 +366,27 @@ TEST(LimitedOverlap, AnOverlapAtItsBudgetQualifiesFromEitherEnd) {
   }
 }
 
+// Routes that tie but for rounding: X = rows 1-3 (0.1 + 0.2 + 0.3) sums to
+// 0.6000000000000001 from the start and to 0.6 from the end, Y = rows 4-6
+// (0.3 + 0.2 + 0.1) the other way round. From the start Y is cheaper; the
+// search from the end, which finds both first, must still give Y first.
+TEST(LimitedOverlap, RoutesThatTieButForRoundingComeInTheStartsOrder) {
+  Rows r{6, true, {0, 0, 1, 2, 0, 3, 4}, {5, 1, 2, 5, 3, 4, 5},
+         {0.5, 0.1, 0.2, 0.3, 0.3, 0.2, 0.1}};
+  Built b;
+  build(r, 5, b);
+  OverlapLimits lim;
+  lim.theta = 0.5;
+  const Found start = search(b.g, b.tree, 0, 5, lim, 10);
+  ASSERT_EQ(3u, start.paths.size());
+  EXPECT_EQ(std::vector<int>({4, 5, 6}), start.paths[1]);
+  EXPECT_EQ(0.6, start.cost[1]);
+  EXPECT_EQ(std::vector<int>({1, 2, 3}), start.paths[2]);
+  // The end first, for a turn long enough to prove each path alone.
+  expectSame(start, search<TwoEndedSearch>(b.g, b.tree, 0, 5, inTurns(lim, 1000000, true), 10),
+             "both ends, the end first");
+}
+
 TEST(LimitedOverlap, ZeroCostPathsDoNotRepeat) {
   // Two zero-weight routes and a costly one: both zero routes, then the costly.
   Rows r{3, true, {0, 0, 1, 0}, {1, 2, 2, 2}, {0, 0, 0, 5}};
