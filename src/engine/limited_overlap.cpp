@@ -41,6 +41,8 @@ const long long kPairListedPerLabel = 12;
 // rounding are kept for the search from the start to order, up to this
 // many (beyond it, the search from the start decides alone).
 const std::size_t kMostTies = 64;
+// The most labels a head start of one end gives (see TwoEndedSearch).
+const long long kMostHeadStart = 131072;
 
 // Items grouped by their place (at(item) < count), each group in the order
 // found: first[g] is where group g starts; the result, each item's slot.
@@ -1447,10 +1449,14 @@ bool TwoEndedSearch::nextPath(std::vector<int>& arcs, double& cost, double& over
   bool endTrusted = true;
   // The end that found the last path goes first, for at least headStart
   // times the labels that path took: while a path costs about what the one
-  // before it did, the other end never starts.
+  // before it did, the other end never starts. But no more than
+  // kMostHeadStart: after a costly path, the other end may be the one that
+  // is quick now (Sydney pair 8, path 5: 45,000 labels from the end after a
+  // head start of 1.1 million from the start).
   long long turn = std::max(limits_.firstTurn, 2LL);
   if (limits_.headStart > 0)
-    turn = std::max(turn, static_cast<long long>(limits_.headStart * lastLabels_));
+    turn = std::max(turn, std::min(kMostHeadStart,
+                                   static_cast<long long>(limits_.headStart * lastLabels_)));
   std::vector<int> found;
   double foundCost;
   for (;;) {

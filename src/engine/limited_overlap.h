@@ -111,7 +111,7 @@ struct OverlapLimits {
   long long firstTurn = 4096;
   bool endFirst = false;
   // The end that found the last path goes first for at least this many
-  // times the labels it took (0: no head start).
+  // times the labels it took, up to 131,072 labels (0: no head start).
   double headStart = 4;
 };
 
