@@ -36,6 +36,8 @@ const std::size_t kLevelDims = 16;
 const std::size_t kPairPaths = 4;
 const std::size_t kPairRoom = 2000000;
 const double kPairCapAbove = 0.03;
+// The same for the exact lists of each chosen path alone.
+const double kExactCapAbove = 0.03;
 const long long kPairListedPerLabel = 12;
 // From the end without exact sums, the paths that tie the best within
 // rounding are kept for the search from the start to order, up to this
@@ -505,23 +507,35 @@ void LimitedOverlapSearch::lagrange(double& upper, double limit) {
 // the tighter the cap, the fewer completions to list.
 void LimitedOverlapSearch::narrowTo(double cap) {
   const int n = g_.numNodes;
+  auto ellipse = [&](double c) {
+    const double bound = c + slack(c);
+    for (int v = 0; v < n; ++v)
+      inside_[v] = fromStart_[v] < kInf && dist_[v] < kInf && fromStart_[v] + dist_[v] <= bound;
+  };
   const double bound = cap + slack(cap);
-  for (int v = 0; v < n; ++v)
-    inside_[v] = fromStart_[v] < kInf && dist_[v] < kInf && fromStart_[v] + dist_[v] <= bound;
   const std::size_t dims = chosen_.size();
   // A chosen path's list for a wider cap serves a narrower one: what it
   // holds beyond the narrower cap bounds every label above that cap too,
-  // so the labels pruned and their keys stay the same.
+  // so the labels pruned and their keys stay the same. Lists are made for
+  // a cap kExactCapAbove above the search's: caps rise by about 1 % a path,
+  // and each path remade every list for its own cap.
   exactFound_.resize(dims);
   exactCap_.resize(dims, -kInf);
-  found_.clear();
+  const double wide = std::min(cap * (1 + kExactCapAbove), std::max(cap, pathLimit_));
+  bool remake = false;
+  for (std::size_t j = 0; j < dims; ++j) remake = remake || !(exactCap_[j] >= cap);
+  if (remake) ellipse(wide);
   for (std::size_t j = 0; j < dims; ++j) {
     if (!(exactCap_[j] >= cap)) {
       std::vector<Completion> fresh;
-      exactFronts(static_cast<int>(j), cap, nullptr, fresh, 1, 0);
+      exactFronts(static_cast<int>(j), wide, nullptr, fresh, 1, 0);
       exactFound_[j].swap(fresh);
-      exactCap_[j] = cap;
+      exactCap_[j] = wide;
     }
+  }
+  ellipse(cap);
+  found_.clear();
+  for (std::size_t j = 0; j < dims; ++j) {
     const int place = static_cast<int>(j);
     for (const Completion& c : exactFound_[j])
       found_.push_back(Completion{c.cost, c.over, c.at * static_cast<int>(dims) + place});
