@@ -496,6 +496,7 @@ void LimitedOverlapSearch::lagrange(double& upper, double limit) {
     }
   }
   lambda_ = best;
+  mixedCap_ = -kInf;  // the mixed lists were made for other multipliers
   st.lowerBound = bestValue;
   relaxedDistances(lambda_, std::min(upper, limit));
   ++st.lagrangeSteps;
@@ -512,7 +513,6 @@ void LimitedOverlapSearch::narrowTo(double cap) {
     for (int v = 0; v < n; ++v)
       inside_[v] = fromStart_[v] < kInf && dist_[v] < kInf && fromStart_[v] + dist_[v] <= bound;
   };
-  const double bound = cap + slack(cap);
   const std::size_t dims = chosen_.size();
   // A chosen path's list for a wider cap serves a narrower one: what it
   // holds beyond the narrower cap bounds every label above that cap too,
@@ -549,7 +549,12 @@ void LimitedOverlapSearch::narrowTo(double cap) {
   const long long after = limits_.mixedBoundsAfter;
   if (after >= 0 && dims > 1 && !took_.empty() && took_.back() >= after)
     for (std::size_t j = 0; j < dims; ++j) mixed_ = mixed_ || lambda_[j] > 0;
-  if (mixed_) {
+  // Made for the wider cap too: they bound every label within it, and the
+  // path's next cap (3 % above the last path where this one was 1 %) lies
+  // within it. Remade for each path: the multipliers change.
+  if (mixed_ && !(mixedCap_ >= cap)) {
+    ellipse(wide);
+    const double wideBound = wide + slack(wide);
     found_.clear();
     std::vector<double> w(g_.arcCount());
     // Per node, the most all chosen paths' multiplied overlaps can add to a
@@ -557,7 +562,7 @@ void LimitedOverlapSearch::narrowTo(double cap) {
     multiplied_.assign(n, 0.0);
     for (int v = 0; v < n; ++v) {
       if (!inside_[v]) continue;
-      const double rest = bound - fromStart_[v];
+      const double rest = wideBound - fromStart_[v];
       double sum = 0;
       for (std::size_t q = 0; q < dims; ++q)
         if (lambda_[q] > 0) sum += lambda_[q] * (unit_[q] ? budget_[q] : std::min(budget_[q], rest));
@@ -572,9 +577,11 @@ void LimitedOverlapSearch::narrowTo(double cap) {
           if (onList_[i] == jj) w[a] -= lambda_[j] * amount(jj, a);
       }
       distances(start_, false, w.data(), inside_.data(), relaxedFrom_, nullptr);
-      exactFronts(jj, cap, relaxedWeight_.data(), found_, static_cast<int>(dims), jj);
+      exactFronts(jj, wide, relaxedWeight_.data(), found_, static_cast<int>(dims), jj);
     }
     gatherFronts(found_, mixedLists_);
+    mixedCap_ = wide;
+    ellipse(cap);
   }
 }
 
@@ -1251,6 +1258,7 @@ void LimitedOverlapSearch::restore(const SavePoint& p) {
   totalLabels_ = p.labels;
   stats_.resize(p.stats);
   lambda_ = p.lambda;
+  mixedCap_ = -kInf;
   begun_ = false;
   liveActive_ = false;
 }

@@ -227,6 +227,8 @@ class LimitedOverlapSearch {
   // from the end with exact sums); otherwise tied_ tells of a tie.
   bool fromEnd_ = false, ordersTies_ = true, tied_ = false, tiesKept_ = true;
   std::vector<std::vector<int>> ties_;
+  // The cap the mixed lists were made for (-Inf: none for these multipliers).
+  double mixedCap_ = -std::numeric_limits<double>::infinity();
   // Costs within this of the best may have been ordered otherwise when
   // summed from the other end.
   double tieBand(double cost) const { return 0.25 * slack(cost); }
