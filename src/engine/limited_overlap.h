@@ -63,10 +63,11 @@
 // precision; bounds are compared with a relative slack of 1e-9, so that
 // rounding never prunes a path that ties.
 //
-// Both ends: the labels pile up near the end a search starts from, where
-// every chosen path still lies ahead and no bound of one or two of them
-// prunes; which end that hurts depends on how the chosen routes part there
-// (up to twenty times the labels either way on road networks). So
+// Both ends: the labels pile up in a stretch of the route where the chosen
+// paths run apart and no bound of one or two of them prunes, and how many
+// depends on the end a search comes from (up to twenty times the labels
+// either way on road networks; on one Sydney route the stretch lies 20 to
+// 50 % of the way from the start, whichever end the search starts at). So
 // TwoEndedSearch runs each path's search from the start and, on the
 // reversed graph, from the target, in turns of growing labels, and keeps
 // the first proof. The search from the target breaks ties as the one from
