@@ -199,7 +199,17 @@ void expectBruteForce(const Found& want, const Built& b, int s, int t, OverlapLi
              ("all bounds, both ends, " + what).c_str());
 }
 
-TEST(LimitedOverlap, MatchesBruteForceOnRandomGraphs) {
+// The long brute-force suites run in shards, one test each, so that ctest
+// runs them side by side: every shard makes all the graphs (one sequence of
+// the generator) and checks its own rounds.
+const int kShards = 4;
+class LimitedOverlapRounds : public ::testing::TestWithParam<int> {
+ protected:
+  bool mine(int round) const { return round / 2 % kShards == GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(Shard, LimitedOverlapRounds, ::testing::Range(0, kShards));
+
+TEST_P(LimitedOverlapRounds, MatchBruteForceOnRandomGraphs) {
   std::mt19937 rng(20261230);
   const double thetas[] = {0, 0.2, 0.5, 0.75, 0.9};
   int cases = 0, nonTrivial = 0;
@@ -208,6 +218,7 @@ TEST(LimitedOverlap, MatchesBruteForceOnRandomGraphs) {
     const int n = 4 + round % 6;
     const int m = directed ? n * 3 : n * 2;
     Rows r = randomRows(rng, n, m, directed, round % 3 == 0);
+    if (!mine(round)) continue;
     const int s = 0, t = n - 1;
     Built b;
     build(r, t, b);
@@ -228,13 +239,14 @@ TEST(LimitedOverlap, MatchesBruteForceOnRandomGraphs) {
 
 // Many chosen paths: past eight (a label's overlaps are compared through
 // two words of levels) and past sixteen (beyond them only in full).
-TEST(LimitedOverlap, ManyChosenPathsMatchBruteForce) {
+TEST_P(LimitedOverlapRounds, ManyChosenPathsMatchBruteForce) {
   std::mt19937 rng(31);
   int past8 = 0, past16 = 0;
   for (int round = 0; round < 40; ++round) {
     const bool directed = round % 2 == 0;
     const int n = 6 + round % 2;
     Rows r = randomRows(rng, n, directed ? n * 3 + 2 : n * 2 + 3, directed, round % 4 == 0);
+    if (!mine(round)) continue;
     Built b;
     build(r, n - 1, b);
     for (double theta : {0.6, 0.8, 0.95}) {
@@ -246,15 +258,15 @@ TEST(LimitedOverlap, ManyChosenPathsMatchBruteForce) {
       past16 += want.paths.size() > 17;
     }
   }
-  EXPECT_GT(past8, 20);
-  EXPECT_GT(past16, 5);
+  EXPECT_GT(past8, 20 / kShards);
+  EXPECT_GT(past16, 5 / kShards);
 }
 
 // Weights in hundredths, as road travel times come: sums in other orders
 // round apart, so an overlap exactly at its budget, or two routes of one
 // cost, must come out as summed in travel order. Dense graphs, theta 0.5,
 // where completions along a chosen path reach the budget exactly.
-TEST(LimitedOverlap, DecimalWeightsAsSummed) {
+TEST_P(LimitedOverlapRounds, DecimalWeightsAsSummed) {
   std::mt19937 rng(7);
   const double values[] = {0.1, 0.2, 0.3, 0.07, 0.11, 0.42, 0.58, 0.19};
   std::uniform_int_distribution<int> pick(0, 7);
@@ -264,6 +276,7 @@ TEST(LimitedOverlap, DecimalWeightsAsSummed) {
     const int n = 5 + round % 5;
     Rows r = randomRows(rng, n, directed ? n * 3 : n * 2 + 1, directed, false);
     for (double& w : r.weight) w = values[pick(rng)];
+    if (!mine(round)) continue;
     Built b;
     build(r, n - 1, b);
     for (double theta : {0.3, 0.5, 0.6}) {
