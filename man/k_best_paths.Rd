@@ -211,9 +211,9 @@ qualifying path given the paths before it, found by an exact search
 whose labels carry the overlaps with the paths chosen so far, pruned by
 Lagrangian and per-path bounds (on long searches also by bounds for
 pairs of the first chosen paths). Each path is searched from both ends of
-the route in turns, the first proof kept: the labels pile up near the end a
-search starts from, and which end that hurts depends on the route. The
-order of ties is the same either way. Among qualifying paths of equal cost,
+the route in turns, the first proof kept: how many labels a search makes
+depends on the end it starts from, and which end is better depends on the
+route. The order of ties is the same either way. Among qualifying paths of equal cost,
 the one with fewer arcs comes first, then, at the first node where two
 paths part, the one that leaves by the arc of the earlier input row.
 The problem is NP-hard, so each pair's search has an effort bound: the
