@@ -262,7 +262,6 @@ void LimitedOverlapSearch::markChosen(int j) {
 // Distances to the target under the relaxed weights of lambda, among the
 // nodes of the ellipse of limit; their relaxed value at the start.
 double LimitedOverlapSearch::relaxedDistances(const std::vector<double>& lambda, double limit) {
-  const int n = g_.numNodes;
   const int m = g_.arcCount();
   // Only the arcs of chosen paths weigh more than their weight; the others
   // keep it from the first call.
@@ -276,10 +275,7 @@ double LimitedOverlapSearch::relaxedDistances(const std::vector<double>& lambda,
   }
   sumLambdaBudget_ = 0;
   for (std::size_t j = 0; j < lambda.size(); ++j) sumLambdaBudget_ += lambda[j] * budget_[j];
-  const double bound = limit + slack(limit);
-  inside_.resize(n);
-  for (int v = 0; v < n; ++v)
-    inside_[v] = fromStart_[v] < kInf && dist_[v] < kInf && fromStart_[v] + dist_[v] <= bound;
+  setEllipse(limit);
   reverseDistances(relaxedWeight_, relaxedDist_, &relaxedTree_);
   return relaxedDist_[start_];
 }
@@ -506,13 +502,18 @@ void LimitedOverlapSearch::lagrange(double& upper, double limit) {
 
 // The ellipse of cap, and the exact bounds of each chosen path within it:
 // the tighter the cap, the fewer completions to list.
+// Only nodes v with dist(start, v) + dist(v, target) within cap (and its
+// slack) can lie on a path within it.
+void LimitedOverlapSearch::setEllipse(double cap) {
+  const int n = g_.numNodes;
+  const double bound = cap + slack(cap);
+  inside_.resize(n);
+  for (int v = 0; v < n; ++v)
+    inside_[v] = fromStart_[v] < kInf && dist_[v] < kInf && fromStart_[v] + dist_[v] <= bound;
+}
+
 void LimitedOverlapSearch::narrowTo(double cap) {
   const int n = g_.numNodes;
-  auto ellipse = [&](double c) {
-    const double bound = c + slack(c);
-    for (int v = 0; v < n; ++v)
-      inside_[v] = fromStart_[v] < kInf && dist_[v] < kInf && fromStart_[v] + dist_[v] <= bound;
-  };
   const std::size_t dims = chosen_.size();
   // A chosen path's list for a wider cap serves a narrower one: what it
   // holds beyond the narrower cap bounds every label above that cap too,
@@ -524,7 +525,7 @@ void LimitedOverlapSearch::narrowTo(double cap) {
   const double wide = std::min(cap * (1 + kExactCapAbove), std::max(cap, pathLimit_));
   bool remake = false;
   for (std::size_t j = 0; j < dims; ++j) remake = remake || !(exactCap_[j] >= cap);
-  if (remake) ellipse(wide);
+  if (remake) setEllipse(wide);
   for (std::size_t j = 0; j < dims; ++j) {
     if (!(exactCap_[j] >= cap)) {
       std::vector<Completion> fresh;
@@ -533,7 +534,7 @@ void LimitedOverlapSearch::narrowTo(double cap) {
       exactCap_[j] = wide;
     }
   }
-  ellipse(cap);
+  setEllipse(cap);
   found_.clear();
   for (std::size_t j = 0; j < dims; ++j) {
     const int place = static_cast<int>(j);
@@ -553,7 +554,7 @@ void LimitedOverlapSearch::narrowTo(double cap) {
   // path's next cap (3 % above the last path where this one was 1 %) lies
   // within it. Remade for each path: the multipliers change.
   if (mixed_ && !(mixedCap_ >= cap)) {
-    ellipse(wide);
+    setEllipse(wide);
     const double wideBound = wide + slack(wide);
     found_.clear();
     std::vector<double> w(g_.arcCount());
@@ -581,7 +582,7 @@ void LimitedOverlapSearch::narrowTo(double cap) {
     }
     gatherFronts(found_, mixedLists_);
     mixedCap_ = wide;
-    ellipse(cap);
+    setEllipse(cap);
   }
 }
 
@@ -764,9 +765,7 @@ void LimitedOverlapSearch::buildPairs(double cap) {
           // The ellipse of the wider cap, while the lists are made (an
           // interrupt leaves it, but every search sets its own first).
           narrow = inside_;
-          const double bound = wide + slack(wide);
-          for (int v = 0; v < g_.numNodes; ++v)
-            inside_[v] = fromStart_[v] < kInf && dist_[v] < kInf && fromStart_[v] + dist_[v] <= bound;
+          setEllipse(wide);
         }
         const bool fits = pairFronts(static_cast<int>(j), static_cast<int>(k), wide, kPairRoom, lists);
         // Counted once made, so that an interrupted list counts when it is
@@ -839,10 +838,18 @@ void LimitedOverlapSearch::pathOf(int label, std::vector<int>& arcs) const {
 bool LimitedOverlapSearch::lexLess(int a, int b) {
   pathOf(a, bufA_);
   pathOf(b, bufB_);
-  const std::size_t na = bufA_.size(), nb = bufB_.size();
+  return partsFirst(bufA_, bufB_);
+}
+
+// Arcs of g in travel order: whether a leaves by the arc of the earlier
+// input row where the two part, read from the route's start (the shorter
+// first when one begins the other).
+bool LimitedOverlapSearch::partsFirst(const std::vector<int>& a,
+                                      const std::vector<int>& b) const {
+  const std::size_t na = a.size(), nb = b.size();
   for (std::size_t i = 0; i < na && i < nb; ++i) {
-    const int x = fromEnd_ ? bufA_[na - 1 - i] : bufA_[i];
-    const int y = fromEnd_ ? bufB_[nb - 1 - i] : bufB_[i];
+    const int x = fromEnd_ ? a[na - 1 - i] : a[i];
+    const int y = fromEnd_ ? b[nb - 1 - i] : b[i];
     if (x != y) return edge_[x] < edge_[y];
   }
   return na < nb;
@@ -930,9 +937,7 @@ bool LimitedOverlapSearch::precedes(const std::vector<int>& a, double ca,
                                     const std::vector<int>& b, double cb) const {
   if (ca != cb) return ca < cb;
   if (a.size() != b.size()) return a.size() < b.size();
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return edge_[a[i]] < edge_[b[i]];
-  return false;
+  return partsFirst(a, b);
 }
 
 // The exact search for the next path: labels best-first by their bound,

@@ -265,6 +265,7 @@ class LimitedOverlapSearch {
                    int stride, int offset);
   void gatherFronts(const std::vector<Completion>& found, FrontLists& lists);
   std::vector<int> frontFirst_;  // for gatherFronts
+  void setEllipse(double cap);
   void narrowTo(double cap);
   double exactBound(const FrontLists& lists, int j, int v, double left) const;
   // Sums in other orders than travel order round otherwise.
@@ -312,6 +313,7 @@ class LimitedOverlapSearch {
   long long labelSearch(double upper, double limit, long long allowance, std::vector<int>& best,
                         double& bestCost);
   bool lexLess(int a, int b);
+  bool partsFirst(const std::vector<int>& a, const std::vector<int>& b) const;
   bool better(int a, int b);  // a before b in the order of ties, both at one node
   bool before(int a, int b);  // so for every extension of both
   void pathOf(int label, std::vector<int>& arcs) const;
