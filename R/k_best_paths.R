@@ -179,7 +179,9 @@
 #'     \item{`found`}{for each pair (not each path), the number of paths
 #'       found: 0 for a pair without a path. Pairs without a path are also
 #'       named by a warning of class `kpaths_no_path`, as igraph warns
-#'       "Couldn't reach some vertices";}
+#'       "Couldn't reach some vertices" (not a pair whose search stopped at
+#'       the effort bound before its first proven path: the effort's warning
+#'       names it);}
 #'     \item{`overlap`}{with `max_overlap` only: for each path, its largest
 #'       overlap ratio with the paths of its pair before it (shared weight
 #'       over the earlier path's cost), 0 for the first.}

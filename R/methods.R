@@ -126,7 +126,7 @@ header_line <- function(x) {
   from <- attr(x, "from")
   graph <- if (isTRUE(attr(x, "directed"))) "directed" else "undirected"
   if (length(from) > 1) {
-    none <- sum(pair_found(x) == 0)
+    none <- length(pairs_unreached(x))
     return(sprintf("<kpaths> %d %s of %d pairs%s (%s graph)", count,
                    if (count == 1) "path" else "paths", length(from),
                    if (none) sprintf(", %d without a path", none) else "", graph))
@@ -155,6 +155,13 @@ pair_slots <- function(x, pair) match(pair, pair_numbers(x))
 pair_found <- function(x) {
   found <- unclass(x)$found
   if (is.null(found)) tabulate(pair_slots(x, path_pairs(x)), length(attr(x, "from"))) else found
+}
+
+# The pairs (their slots) without a path. A pair whose search stopped at
+# the effort bound before it proved a path may well have one.
+pairs_unreached <- function(x) {
+  none <- which(pair_found(x) == 0)
+  none[!pair_numbers(x)[none] %in% attr(x, "stopped")$pair]
 }
 
 #' @rdname kpaths-methods
@@ -260,7 +267,8 @@ summary.kpaths <- function(object, ...) {
          arcs = summary(arcs),
          nodes = length(unique(unlist(object$nodes, use.names = FALSE))),
          stopped = attr(object, "stopped"),
-         found = structure(pair_found(object), names = pair_numbers(object))),
+         found = structure(pair_found(object), names = pair_numbers(object)),
+         unreached = pair_numbers(object)[pairs_unreached(object)]),
     class = "summary.kpaths", header = header_line(object))
 }
 
@@ -279,9 +287,11 @@ print.summary.kpaths <- function(x, ...) {
     print(x$stopped, row.names = FALSE)
   }
   if (length(x$found) > 1) {
-    none <- names(x$found)[x$found == 0]
+    none <- x$unreached
     cat(sprintf("paths per pair:  %s to %s; %s\n", min(x$found), max(x$found),
-                if (length(none) == 0) "every pair has a path"
+                if (length(none) == 0 && any(x$found == 0))
+                  "the pairs without paths stopped early"
+                else if (length(none) == 0) "every pair has a path"
                 else sprintf("%d %s without a path (%s%s)", length(none),
                              if (length(none) == 1) "pair" else "pairs",
                              paste("pair", utils::head(none, 5), collapse = ", "),

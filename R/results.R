@@ -55,7 +55,7 @@ add_graph_views <- function(res, arcs) {
 # Pairs without a path are said, as igraph says "Couldn't reach some
 # vertices": the count and the first few.
 warn_unreached <- function(res, max_cost) {
-  none <- which(res$found == 0)
+  none <- pairs_unreached(res)
   if (length(none) == 0) return(invisible())
   from <- attr(res, "from")
   to <- attr(res, "to")

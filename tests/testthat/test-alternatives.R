@@ -210,6 +210,38 @@ test_that("the effort bound ends a pair at its last proven path, with a warning"
                class = "kpaths_bad_argument")
 })
 
+test_that("a pair stopped before its first proven path is not said to have no path", {
+  grid <- expand.grid(x = 1:8, y = 1:8)
+  right <- which(grid$x < 8)
+  up <- which(grid$y < 8)
+  edges <- data.frame(from = c(right, up), to = c(right + 1, up + 8), weight = 1)
+  edges <- rbind(edges, data.frame(from = 65, to = 66, weight = 1))
+  old <- options(kpaths.max_labels = 3)
+  on.exit(options(old))
+  said <- character(0)
+  res <- withCallingHandlers(
+    k_best_paths(edges, c(1, 1), c(64, 66), k = 3, max_overlap = 0.5),
+    warning = function(w) {
+      said <<- c(said, conditionMessage(w))
+      invokeRestart("muffleWarning")
+    })
+  expect_identical(res$found, c(0L, 0L))
+  expect_identical(summary(res)$stopped$pair, 1L)
+  # Pair 2 has no path; pair 1 has many, none proven within 3 labels.
+  expect_length(grep("effort bound .*pair 1 .*0 proven", said), 1)
+  expect_length(grep("no path", said), 1)
+  expect_match(said[grep("no path", said)], "pair 2 ")
+  expect_no_match(said[grep("no path", said)], "pair 1 ")
+  expect_output(print(res), "0 paths of 2 pairs, 1 without a path")
+  expect_output(print(summary(res)), "1 pair without a path \\(pair 2\\)")
+  one <- suppressWarnings(k_best_paths(edges, 1, 64, k = 3, max_overlap = 0.5))
+  expect_warning(k_best_paths(edges, 1, 64, k = 3, max_overlap = 0.5),
+                 class = "kpaths_search_stopped")
+  expect_no_warning(suppressWarnings(k_best_paths(edges, 1, 64, k = 3, max_overlap = 0.5),
+                                     classes = "kpaths_search_stopped"))
+  expect_output(print(summary(one)), "stopped early")
+})
+
 test_that("igraph input gives its vertex and edge sequences with max_overlap", {
   skip_if_not_installed("igraph")
   g <- igraph::make_lattice(c(4, 4))
