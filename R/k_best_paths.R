@@ -72,7 +72,9 @@
 #'   graph, the same edge either way); parallel arcs are different arcs.
 #'   Fewer than k come, without an error, when no simple path qualifies any
 #'   more. `max_overlap = 1` gives the paths of `simple = TRUE`; `0` gives
-#'   paths that share no arc of positive weight. The paths are simple
+#'   paths that share no arc of positive weight. A path q of cost 0 shares
+#'   no weight with any path, so a later path need only differ from it in an
+#'   arc (its `overlap` with q counts as 0). The paths are simple
 #'   (`simple = FALSE` beside it is an error) and weights must not be
 #'   negative. Each path's largest overlap ratio with the paths before it is
 #'   in the result's `overlap` field; [path_size()] gives path sizes. See
