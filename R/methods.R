@@ -192,7 +192,7 @@ print.kpaths <- function(x, n = 10, max_nodes = Inf, width = getOption("width"),
 # The pairs of a result of several pairs that have no path.
 print_unreached <- function(x, width) {
   if (length(attr(x, "from")) < 2) return(invisible())
-  none <- which(pair_found(x) == 0)
+  none <- pairs_unreached(x)
   if (length(none) == 0) return(invisible())
   shown <- utils::head(none, 5)
   text <- sprintf("no path for %d %s: %s%s", length(none), if (length(none) == 1) "pair" else "pairs",

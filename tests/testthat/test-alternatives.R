@@ -219,23 +219,25 @@ test_that("a pair stopped before its first proven path is not said to have no pa
   old <- options(kpaths.max_labels = 3)
   on.exit(options(old))
   said <- character(0)
+  # Pair 1 has many paths, none proven within 3 labels; pair 2 has none;
+  # pair 3 has one.
   res <- withCallingHandlers(
-    k_best_paths(edges, c(1, 1), c(64, 66), k = 3, max_overlap = 0.5),
+    k_best_paths(edges, c(1, 1, 65), c(64, 66, 66), k = 3, max_overlap = 0.5),
     warning = function(w) {
       said <<- c(said, conditionMessage(w))
       invokeRestart("muffleWarning")
     })
-  expect_identical(res$found, c(0L, 0L))
+  expect_identical(res$found, c(0L, 0L, 1L))
   expect_identical(summary(res)$stopped$pair, 1L)
-  # Pair 2 has no path; pair 1 has many, none proven within 3 labels.
   expect_length(grep("effort bound .*pair 1 .*0 proven", said), 1)
   expect_length(grep("no path", said), 1)
-  expect_match(said[grep("no path", said)], "pair 2 ")
-  expect_no_match(said[grep("no path", said)], "pair 1 ")
-  expect_output(print(res), "0 paths of 2 pairs, 1 without a path")
+  expect_match(said[grep("no path", said)], "1 of 3 pairs has no path: pair 2 ")
+  printed <- capture.output(print(res))
+  expect_match(printed[1], "1 path of 3 pairs, 1 without a path")
+  expect_length(grep("^no path for 1 pair: pair 2 ", printed), 1)
   expect_output(print(summary(res)), "1 pair without a path \\(pair 2\\)")
-  one <- suppressWarnings(k_best_paths(edges, 1, 64, k = 3, max_overlap = 0.5))
-  expect_warning(k_best_paths(edges, 1, 64, k = 3, max_overlap = 0.5),
+  # One pair alone: the effort's warning, not the one of a pair without a path.
+  expect_warning(one <- k_best_paths(edges, 1, 64, k = 3, max_overlap = 0.5),
                  class = "kpaths_search_stopped")
   expect_no_warning(suppressWarnings(k_best_paths(edges, 1, 64, k = 3, max_overlap = 0.5),
                                      classes = "kpaths_search_stopped"))
