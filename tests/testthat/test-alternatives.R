@@ -244,6 +244,62 @@ test_that("a pair stopped before its first proven path is not said to have no pa
   expect_output(print(summary(one)), "stopped early")
 })
 
+test_that("under small effort bounds, many pairs give proven prefixes and tell stopped from unreached", {
+  set.seed(23)
+  old <- options(kpaths.max_labels = 1e6)
+  on.exit(options(old))
+  seen <- c(stopped = 0, unreached = 0, stopped_empty = 0)
+  for (round in 1:40) {
+    n <- sample(4:7, 1)
+    m <- sample(n:(2 * n), 1)
+    directed <- runif(1) < 0.6
+    edges <- data.frame(from = sample(n, m, TRUE), to = sample(n, m, TRUE),
+                        weight = sample(0:3, m, TRUE))
+    pairs <- sample(2:5, 1)
+    from <- sample(n, pairs, TRUE)
+    to <- sample(n, pairs, TRUE)
+    theta <- sample(c(0, 0.5), 1)
+    want <- lapply(seq_len(pairs), function(p)
+      greedy_alternatives(n, edges$from, edges$to, edges$weight, directed, from[p], to[p],
+                          theta, 4))
+    options(kpaths.max_labels = sample(c(1:12, 1e6), 1))
+    said <- list()
+    res <- withCallingHandlers(
+      k_best_paths(edges, from, to, k = 4, max_overlap = theta, directed = directed,
+                   nodes = seq_len(n), threads = sample(c(1, 3), 1)),
+      warning = function(w) {
+        said[[length(said) + 1]] <<- w
+        invokeRestart("muffleWarning")
+      })
+    info <- paste("round", round)
+    stopped <- summary(res)$stopped$pair
+    for (p in seq_len(pairs)) {
+      mine <- which(res$pair == p)
+      # What a pair gives is a proven prefix of the greedy choice, all of it
+      # unless its search stopped.
+      expect_lte(length(mine), length(want[[p]]), label = info)
+      if (!p %in% stopped) expect_identical(length(mine), length(want[[p]]), info = info)
+      expect_identical(res$cost[mine], vapply(want[[p]], `[[`, 0, "cost")[seq_along(mine)],
+                       info = info)
+    }
+    if (length(stopped))
+      expect_identical(summary(res)$stopped$proven, as.integer(res$found[stopped]), info = info)
+    unreached <- setdiff(which(lengths(want) == 0), stopped)
+    kinds <- vapply(said, function(w) class(w)[1], "")
+    expect_identical("kpaths_search_stopped" %in% kinds, length(stopped) > 0, info = info)
+    expect_identical("kpaths_no_path" %in% kinds, length(unreached) > 0, info = info)
+    if (length(unreached)) {
+      text <- conditionMessage(said[[which(kinds == "kpaths_no_path")]])
+      expect_match(text, sprintf("^%d of %d pairs", length(unreached), pairs), info = info)
+    }
+    seen <- seen + c(length(stopped) > 0, length(unreached) > 0,
+                     any(res$found[stopped] == 0 & lengths(want)[stopped] > 0))
+  }
+  # The rounds reach pairs that stop, pairs without a path, and pairs that
+  # stop before their first proven path though they have one.
+  expect_true(all(seen > 2), info = paste(names(seen), seen, collapse = " "))
+})
+
 test_that("igraph input gives its vertex and edge sequences with max_overlap", {
   skip_if_not_installed("igraph")
   g <- igraph::make_lattice(c(4, 4))
