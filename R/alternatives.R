@@ -69,8 +69,8 @@ warn_stopped <- function(table, call) {
   pairs <- table$pair
   proven <- table$proven
   shown <- utils::head(seq_along(pairs), 3)
-  what <- sprintf("pair %d (%s -> %s) after %d proven path%s", pairs[shown],
-                  format(table$origin[shown]), format(table$destination[shown]),
+  what <- sprintf("pair %d (\"%s\" to \"%s\") after %d proven path%s", pairs[shown],
+                  table$origin[shown], table$destination[shown],
                   proven[shown], ifelse(proven[shown] == 1, "", "s"))
   more <- if (length(pairs) > 3) sprintf(" and %d more pairs", length(pairs) - 3) else ""
   warning(warningCondition(

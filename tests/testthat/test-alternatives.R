@@ -205,6 +205,12 @@ test_that("the effort bound ends a pair at its last proven path, with a warning"
   for (p in stopped$pair)
     expect_lt(sum(part$pair == p), sum(full$pair == p))
   expect_output(print(summary(part)), "stopped early")
+  # Names of different widths, each as it is, as in the other warnings.
+  options(kpaths.max_labels = 40)
+  expect_warning(k_best_paths(edges, c(1, 13), c(20, 2), k = 8, max_overlap = 0.5,
+                              directed = FALSE),
+                 'pair 1 \\("1" to "20"\\) after [0-9]+ proven paths?; pair 2 \\("13" to "2"\\) after',
+                 class = "kpaths_search_stopped")
   options(kpaths.max_labels = 0)
   expect_error(k_best_paths(edges, 1, 64, max_overlap = 0.5), "kpaths.max_labels",
                class = "kpaths_bad_argument")
