@@ -245,7 +245,7 @@ plot_costs <- function(x, ...) {
   several <- length(from) > 1
   title <- if (several) sprintf("The paths of %d pairs", length(from))
            else if (count == 0) sprintf("No paths from %s to %s", from, to)
-           else sprintf("The %d best paths from %s to %s", count, from, to)
+           else sprintf("The %d %s from %s to %s", count, paths_word(x), from, to)
   if (count == 0) {
     with_defaults(graphics::plot, list(x = 0:1, y = 0:1, type = "n", axes = FALSE, xlab = "rank",
                                        ylab = "cost", main = title), given)
@@ -304,8 +304,8 @@ plot_network <- function(x, xy, shown, labels, label_cex, prefix, ...) {
                                        attr(x, "to"))
            else if (shown == 1) sprintf("%sThe best path from %s to %s", prefix, attr(x, "from"),
                                         attr(x, "to"))
-           else sprintf("%sThe %d best paths from %s to %s", prefix, shown, attr(x, "from"),
-                        attr(x, "to"))
+           else sprintf("%sThe %d %s from %s to %s", prefix, shown, paths_word(x),
+                        attr(x, "from"), attr(x, "to"))
   asp <- if (looks_geographic(xy)) 1 / cos(mean(range(xy[, 2])) * pi / 180) else 1
   # col and lwd are the colours and the width of the paths.
   given <- list(...)
@@ -439,3 +439,7 @@ place_legend <- function(text, col, lwd, ends, on_paths, all) {
                    bg = grDevices::adjustcolor("white", 0.85), box.col = "grey70", inset = 0.01,
                    title = "rank: cost (arcs)")
 }
+
+# What the paths of a title are: routes chosen with limited overlap are
+# alternatives, not the next best ones.
+paths_word <- function(x) if (is.null(x$overlap)) "best paths" else "alternatives"

@@ -31,6 +31,11 @@ test_that("a subset carries only its own pairs", {
   expect_identical(as.data.frame(sub, by = "path")$origin, c("a", "a"))
   expect_identical(drawn_args("title", "main", function() plot(sub, nodes = pairs_xy)),
                    list("The 2 best paths from a to e"))
+  alt <- k_best_paths(pairs_net, "a", "e", k = 2, max_overlap = 0.5)
+  expect_identical(drawn_args("title", "main", function() plot(alt, nodes = pairs_xy)),
+                   list("The 2 alternatives from a to e"))
+  expect_identical(drawn_args("title", "main", function() plot(alt, type = "cost")),
+                   list("The 2 alternatives from a to e"))
   both <- res[res$pair != 1]
   expect_identical(attr(both, "from"), c("b", "c"))
   expect_output(print(both), "pair 3: \"c\" to \"e\", 1 path")
