@@ -1,6 +1,7 @@
 #' Show, tabulate, subset and summarise k best paths
 #'
-#' `print()` shows a table of the paths: rank, cost, number of arcs and the
+#' `print()` shows a table of the paths: rank, cost, number of arcs, for
+#' alternatives (`max_overlap`) each one's `overlap` to two decimals, and the
 #' path as `"a -> b -> c"`. It fits the console width (`getOption("width")`):
 #' a long path wraps onto further lines under its row. Two different paths
 #' never read the same: paths that pass the same nodes over parallel arcs
@@ -208,6 +209,8 @@ print_table <- function(x, shown, max_nodes, width) {
                       arcs = lengths(x$best.paths)[shown],
                       path = path_texts(x, shown, max_nodes), stringsAsFactors = FALSE)
   cols <- list(rank = format(table$rank), cost = format(table$cost), arcs = format(table$arcs))
+  # Alternatives show how much each shares with those before it.
+  if (!is.null(x$overlap)) cols$overlap <- formatC(x$overlap[shown], format = "f", digits = 2)
   cols <- Map(function(v, name) formatC(c(name, v), width = max(nchar(c(name, v)))),
               cols, names(cols))
   left <- do.call(paste, unname(cols))

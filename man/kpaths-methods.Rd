@@ -71,7 +71,8 @@ with the paths proven, or NULL) and \code{found} (the paths of each pair,
 named by pair). \code{length()}: an integer.
 }
 \description{
-\code{print()} shows a table of the paths: rank, cost, number of arcs and the
+\code{print()} shows a table of the paths: rank, cost, number of arcs, for
+alternatives (\code{max_overlap}) each one's \code{overlap} to two decimals, and the
 path as \code{"a -> b -> c"}. It fits the console width (\code{getOption("width")}):
 a long path wraps onto further lines under its row. Two different paths
 never read the same: paths that pass the same nodes over parallel arcs

@@ -131,6 +131,13 @@ test_that("an overlap of exactly the budget in decimal weights qualifies from ei
   expect_equal(lapply(back$edges, function(e) sort(as.integer(e))),
                lapply(there$edges, function(e) sort(as.integer(e))))
   expect_equal(there$overlap, c(0, 0.5, 0))
+  # print() shows them beside the costs; simple paths have no such column.
+  rows <- capture.output(print(there))[-(1:2)]
+  expect_identical(sub("^ *[0-9]+ +[0-9.]+ +[0-9]+ +([0-9.]+) .*$", "\\1", rows),
+                   c("0.00", "0.50", "0.00"))
+  plain <- k_best_paths(roads, weights = w, from = "s", to = "t", k = 2, directed = FALSE,
+                        simple = TRUE)
+  expect_identical(capture.output(print(plain))[2], "rank  cost arcs path")
 })
 
 test_that("path sizes follow the path-size logit formula", {
@@ -240,6 +247,7 @@ test_that("a pair stopped before its first proven path is not said to have no pa
   expect_match(said[grep("no path", said)], "1 of 3 pairs has no path: pair 2 ")
   printed <- capture.output(print(res))
   expect_match(printed[1], "1 path of 3 pairs, 1 without a path")
+  expect_length(grep("^rank cost arcs overlap path$", printed), 1)
   expect_length(grep("^no path for 1 pair: pair 2 ", printed), 1)
   expect_output(print(summary(res)), "1 pair without a path \\(pair 2\\)")
   # One pair alone: the effort's warning, not the one of a pair without a path.
