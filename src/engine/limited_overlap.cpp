@@ -1498,13 +1498,18 @@ bool TwoEndedSearch::nextPath(std::vector<int>& arcs, double& cost, double& over
       if (fromEnd && !end_) makeEnd();
       LimitedOverlapSearch& search = fromEnd ? *end_ : start_;
       // The effort bound holds for both ends together. It cuts no turn short
-      // (a query with the bound at what it made runs as without it).
+      // (a query with the bound at what it made runs as without it), and a
+      // turn that begins with the bound reached may still prove a path
+      // without making a label. An end that made none can make none within
+      // it (a limit of 0 would be none at all).
       if (effort > 0) {
-        if (labels() >= effort) {
+        if (labels() > effort) {
           ranOut();
           return false;
         }
-        search.limitLabels(search.labels() + effort - labels());
+        const long long most = search.labels() + effort - labels();
+        if (most <= 0) continue;
+        search.limitLabels(most);
       }
       const Step s = search.advance(allowance, found, foundCost);
       if (s == LimitedOverlapSearch::kPaused) continue;

@@ -517,3 +517,41 @@ TEST(LimitedOverlap, InterruptsCountLabelsAsOneQuery) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the effort bound at exactly the labels a query made, it gives every
+// path that query gave: a turn of either end that begins with the bound
+// reached may still prove a path without making a label.
+TEST(LimitedOverlap, AnEffortOfWhatTheQueryMadeGivesEveryPath) {
+  std::mt19937 rng(29);
+  int rounds = 0;
+  for (int round = 0; round < 100; ++round) {
+    const bool directed = round % 2 == 0;
+    const int n = 6 + round % 7;
+    Rows r = randomRows(rng, n, 2 * n + round % 11, directed, false);
+    Built b;
+    build(r, n - 1, b);
+    if (!(b.tree.dist[0] < kInf)) continue;
+    for (long long first : {1LL, 2LL, 3LL}) {
+      for (bool endFirst : {false, true}) {
+        OverlapLimits lim = inTurns(OverlapLimits(), first, endFirst);
+        lim.theta = 0.5;
+        TwoEndedSearch whole(b.g, b.tree.dist.data(), 0, n - 1, lim);
+        std::vector<int> arcs;
+        double cost, overlap;
+        int count = 0;
+        while (count < 6 && whole.next(arcs, cost, overlap)) ++count;
+        lim.effort = whole.labels();
+        bool exhausted = false;
+        const Found cut = search<TwoEndedSearch>(b.g, b.tree, 0, n - 1, lim, count, &exhausted);
+        EXPECT_EQ(count, static_cast<int>(cut.paths.size()))
+            << "round " << round << " turn " << first << (endFirst ? " end first" : "");
+        ++rounds;
+      }
+    }
+  }
+  EXPECT_GT(rounds, 300);
+}
+
+}  // namespace
