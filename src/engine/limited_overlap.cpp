@@ -1023,7 +1023,9 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, long lon
       const double cost = cur.cost + g_.weight[a];
       const double bound = cap + slack(cap);
       const double plain = cost + dist_[w];
-      if (plain > bound) continue;
+      // A path whose weights sum beyond the largest double is none, as for
+      // simple paths: it would cost +Inf and fit every budget of its own.
+      if (plain > bound || !(cost < kInf)) continue;
       const double relaxed = cur.relaxed + relaxedWeight_[a];
       const double key = std::max(plain, relaxed + relaxedDist_[w] - sumLambdaBudget_);
       if (key > bound) continue;

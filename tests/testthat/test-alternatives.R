@@ -140,6 +140,17 @@ test_that("an overlap of exactly the budget in decimal weights qualifies from ei
   expect_identical(capture.output(print(plain))[2], "rank  cost arcs path")
 })
 
+test_that("a route whose weights sum beyond the largest double is no alternative", {
+  # 1 -> 2 -> 3 costs 1e300 + the largest double: +Inf. It came again and
+  # again, since a path of infinite cost fits any share of itself.
+  roads <- data.frame(from = c(1, 1, 1, 2), to = c(3, 3, 2, 3),
+                      weight = c(3, 3, 1e300, .Machine$double.xmax))
+  simple <- k_best_paths(roads, 1, 3, k = 10, simple = TRUE, directed = FALSE)
+  alt <- k_best_paths(roads, 1, 3, k = 10, max_overlap = 0.75, directed = FALSE)
+  expect_identical(alt$cost, c(3, 3))
+  expect_identical(alt$cost, simple$cost)
+})
+
 test_that("path sizes follow the path-size logit formula", {
   roads <- data.frame(from = c("a", "a", "b", "c", "b"), to = c("b", "c", "d", "d", "c"),
                       weight = c(1, 2, 2, 1, 1))
