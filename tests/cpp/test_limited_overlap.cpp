@@ -559,33 +559,24 @@ TEST(LimitedOverlap, AnEffortOfWhatTheQueryMadeGivesEveryPath) {
 
 namespace {
 
-// A route whose weights sum beyond the largest double costs +Inf: above a
-// bound at the largest double (though that bound with its slack for
-// rounding would overflow too), and no path at all without a bound.
-TEST(LimitedOverlap, ASumThatOverflowsIsAboveTheLargestBound) {
+// A route whose weights sum beyond the largest double costs +Inf: no path,
+// as for simple paths, whether the bound is the largest double or none.
+// (It fitted every budget of its own, and came again and again.)
+TEST(LimitedOverlap, ASumThatOverflowsIsNoPath) {
   Rows r{3, false, {0, 0, 0, 2}, {1, 1, 2, 1}, {3, 3, 1e300, DBL_MAX}};
   Built b;
   build(r, 1, b);
   OverlapLimits lim;
   lim.theta = 0.75;
-  lim.maxCost = DBL_MAX;
-  for (bool bothEnds : {false, true}) {
-    lim.bothEnds = bothEnds;
-    const Found f = bothEnds ? search<TwoEndedSearch>(b.g, b.tree, 0, 1, lim, 10)
-                             : search(b.g, b.tree, 0, 1, lim, 10);
-    ASSERT_EQ(2u, f.paths.size()) << (bothEnds ? "both ends" : "from the start");
-    EXPECT_EQ(3, f.cost[0]);
-    EXPECT_EQ(3, f.cost[1]);
-  }
-  // Without a bound, as simple paths: none of cost +Inf. (It fitted every
-  // budget of its own, and came again and again.)
-  lim.maxCost = kInf;
-  for (bool bothEnds : {false, true}) {
-    lim.bothEnds = bothEnds;
-    const Found f = bothEnds ? search<TwoEndedSearch>(b.g, b.tree, 0, 1, lim, 10)
-                             : search(b.g, b.tree, 0, 1, lim, 10);
-    EXPECT_EQ(2u, f.paths.size()) << (bothEnds ? "both ends" : "from the start");
-  }
+  for (double most : {DBL_MAX, kInf})
+    for (bool bothEnds : {false, true}) {
+      lim.maxCost = most;
+      lim.bothEnds = bothEnds;
+      const Found f = bothEnds ? search<TwoEndedSearch>(b.g, b.tree, 0, 1, lim, 10)
+                               : search(b.g, b.tree, 0, 1, lim, 10);
+      EXPECT_EQ(std::vector<double>({3, 3}), f.cost)
+          << "bound " << most << (bothEnds ? ", both ends" : ", from the start");
+    }
 }
 
 }  // namespace
