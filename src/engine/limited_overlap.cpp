@@ -1502,8 +1502,8 @@ bool TwoEndedSearch::nextPath(std::vector<int>& arcs, double& cost, double& over
       // The effort bound holds for both ends together. It cuts no turn short
       // (a query with the bound at what it made runs as without it), and a
       // turn that begins with the bound reached may still prove a path
-      // without making a label. An end that made none can make none within
-      // it (a limit of 0 would be none at all).
+      // without making a label. An end that made none yet can make none
+      // within it, and sits out (limitLabels(0) would lift the bound).
       if (effort > 0) {
         if (labels() > effort) {
           ranOut();
