@@ -517,10 +517,6 @@ TEST(LimitedOverlap, InterruptsCountLabelsAsOneQuery) {
   interruptsCountLabelsAsOneQuery<TwoEndedSearch>(inTurns(OverlapLimits(), 64, false));
 }
 
-}  // namespace
-
-namespace {
-
 // With the effort bound at exactly the labels a query made, it gives every
 // path that query gave: a turn of either end that begins with the bound
 // reached may still prove a path without making a label.
@@ -548,16 +544,13 @@ TEST(LimitedOverlap, AnEffortOfWhatTheQueryMadeGivesEveryPath) {
         const Found cut = search<TwoEndedSearch>(b.g, b.tree, 0, n - 1, lim, count, &exhausted);
         EXPECT_EQ(count, static_cast<int>(cut.paths.size()))
             << "round " << round << " turn " << first << (endFirst ? " end first" : "");
+        EXPECT_FALSE(exhausted) << "round " << round;
         ++rounds;
       }
     }
   }
   EXPECT_GT(rounds, 300);
 }
-
-}  // namespace
-
-namespace {
 
 // A route whose weights sum beyond the largest double costs +Inf: no path,
 // as for simple paths, whether the bound is the largest double or none.
