@@ -26,9 +26,12 @@ overlap_options <- function(max_overlap, max_stretch, simple, simple_missing, fa
 # Overlaps are shares of a path's cost, which negative weights would make
 # meaningless.
 check_overlap_weights <- function(max_overlap, g, fail) {
-  if (!is.null(max_overlap) && any(g$weight < 0))
-    fail("'max_overlap' needs weights that are not negative; weight ", min(g$weight),
-         " is", .class = "kpaths_bad_weight")
+  if (is.null(max_overlap)) return(invisible())
+  negative <- which(g$weight < 0)
+  if (length(negative))
+    fail("'max_overlap' needs weights that are not negative; arc ", negative[1], " (\"",
+         g$nodes[g$from[negative[1]]], "\" to \"", g$nodes[g$to[negative[1]]], "\") weighs ",
+         g$weight[negative[1]], .class = "kpaths_bad_weight")
 }
 
 # The native query attaches to the paths of alternatives the overlap of

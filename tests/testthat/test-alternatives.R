@@ -195,8 +195,9 @@ test_that("bad max_overlap and max_stretch are classed errors naming the argumen
                  class = "kpaths_bad_argument")
   expect_error(k_best_paths(roads, "a", "c", max_overlap = 0.5, simple = FALSE),
                "'simple = FALSE'", class = "kpaths_bad_argument")
-  roads$weight[1] <- -1
-  expect_error(k_best_paths(roads, "a", "c", max_overlap = 0.5), "not negative",
+  roads$weight[2] <- -1
+  expect_error(k_best_paths(roads, "a", "c", max_overlap = 0.5),
+               "not negative; arc 2 (\"b\" to \"c\") weighs -1", fixed = TRUE,
                class = "kpaths_bad_weight")
 })
 
