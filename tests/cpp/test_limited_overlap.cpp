@@ -401,6 +401,30 @@ TEST(LimitedOverlap, RoutesThatTieButForRoundingComeInTheStartsOrder) {
              "both ends, the end first");
 }
 
+// Eight diamonds in a row, each crossed by 0.1 then 0.7 or by 0.7 then 0.1:
+// 256 routes of one cost but for rounding, and more than the search from
+// the end keeps to order when it finds one (then the start must decide).
+// Each later route must leave half of every route before it.
+TEST(LimitedOverlap, MoreTiesThanTheEndKeepsAreOrderedByTheStart) {
+  // Diamond d: node 3d, through 3d + 1 or 3d + 2, to 3d + 3.
+  Rows r{25, true, {}, {}, {}};
+  for (int d = 0; d < 8; ++d) {
+    const int a = 3 * d, up = a + 1, down = a + 2, b = a + 3;
+    r.from.insert(r.from.end(), {a, up, a, down});
+    r.to.insert(r.to.end(), {up, b, down, b});
+    r.weight.insert(r.weight.end(), {0.1, 0.7, 0.7, 0.1});
+  }
+  Built b;
+  build(r, 24, b);
+  OverlapLimits lim;
+  lim.theta = 0.5;
+  const Found want = bruteForce(b.g, 0, 24, lim, 6);
+  ASSERT_GT(want.paths.size(), 2u);
+  expectSame(want, search(b.g, b.tree, 0, 24, lim, 6), "from the start");
+  expectSame(want, search<TwoEndedSearch>(b.g, b.tree, 0, 24, inTurns(lim, 1000000, true), 6),
+             "both ends, the end first");
+}
+
 TEST(LimitedOverlap, ZeroCostPathsDoNotRepeat) {
   // Two zero-weight routes and a costly one: both zero routes, then the costly.
   Rows r{3, true, {0, 0, 1, 0}, {1, 2, 2, 2}, {0, 0, 0, 5}};
