@@ -458,19 +458,22 @@ void effortStopsAtTheLastProvenPath(OverlapLimits lim) {
   lim.theta = 0.5;
   const Found full = search<Search>(b.g, b.tree, 0, 8, lim, 8);
   ASSERT_GT(full.paths.size(), 2u);
-  bool stopped = false;
-  for (long long effort = 1; effort < 100000 && !stopped; effort *= 2) {
+  // Every bound up to one that lets the query through: each gives a proven
+  // prefix (all paths, when it ran out proving that no more qualify), and
+  // some stop after the second path (in a search of labels, not on the
+  // first path, which is the tree's).
+  bool stoppedLate = false, through = false;
+  for (long long effort = 1; effort < 100000 && !through; effort += 1 + effort / 8) {
     lim.effort = effort;
     bool exhausted = false;
     const Found part = search<Search>(b.g, b.tree, 0, 8, lim, 8, &exhausted);
     ASSERT_LE(part.paths.size(), full.paths.size());
     for (std::size_t i = 0; i < part.paths.size(); ++i) EXPECT_EQ(full.paths[i], part.paths[i]);
-    if (exhausted) {
-      EXPECT_LT(part.paths.size(), full.paths.size());
-      stopped = true;
-    }
+    stoppedLate = stoppedLate || (exhausted && part.paths.size() >= 2);
+    through = !exhausted;
   }
-  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(stoppedLate);
+  EXPECT_TRUE(through);
 }
 
 TEST(LimitedOverlap, EffortBoundStopsAtTheLastProvenPath) {
