@@ -1,6 +1,7 @@
 #include "engine/limited_overlap.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -190,7 +191,9 @@ LimitedOverlapSearch::LimitedOverlapSearch(const ArcGraph& g, const double* dist
   for (int a = 0; a < m; ++a) {
     edge_[a] = rows ? rows[a] : rowOf(g, a);
     count = std::max(count, edge_[a] + 1);
+    allWeights_ += g.weight[a];
   }
+  if (!(allWeights_ <= DBL_MAX)) allWeights_ = DBL_MAX;
   onEdge_.resize(count);
   labelLimit_ = limits_.effort;
   if (!(dist_[start_] < kInf) || !(dist_[start_] <= limits_.maxCost)) done_ = true;
@@ -870,12 +873,14 @@ bool LimitedOverlapSearch::better(int a, int b) {
 // at one node). Summing the same arcs onto a cheaper prefix never gives a
 // dearer path, but may round to the same cost; then the shorter path, or
 // the first where they part, must be a's. Only a prefix cheaper by far
-// more than rounding stays cheaper whatever follows.
+// more than the rounding of the sums to come stays cheaper whatever
+// follows; those sums reach the cap, or without one, at most every weight
+// (a prefix of 0 beside one of 3 ties it once an arc of 1e300 follows).
 bool LimitedOverlapSearch::before(int a, int b) {
   const Label& x = labels_[a];
   const Label& y = labels_[b];
   if (x.cost > y.cost) return false;
-  if (x.cost < y.cost - slack(y.cost)) return true;
+  if (x.cost < y.cost - slack(std::max(y.cost, std::min(live_->cap, allWeights_)))) return true;
   if (!ordersTies_) return false;
   if (x.length != y.length) return x.length < y.length;
   return lexLess(a, b);

@@ -329,6 +329,7 @@ class LimitedOverlapSearch {
   std::vector<OverlapPathStats> stats_;
 
   std::vector<int> edge_;        // input row of each arc, 0-based
+  double allWeights_ = 0;        // the weights summed: no simple path costs more
   std::vector<double> fromStart_;  // dist(start, v)
 
   // Chosen paths.

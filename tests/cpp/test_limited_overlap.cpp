@@ -600,3 +600,32 @@ TEST(LimitedOverlap, ASumThatOverflowsIsNoPath) {
 }
 
 }  // namespace
+
+// A prefix of 0 beside one of 3 into the same node: with an arc of 1e300
+// after them both routes cost the same as summed, and the earlier row goes
+// first, from either end. The cheaper prefix made the other useless, so the
+// search from the start gave the later row and the one from the end the
+// earlier (found by fuzz_query).
+TEST(LimitedOverlap, APrefixCheaperByLessThanTheSumsRoundTiesByRows) {
+  for (double big : {1e300, 1.7e308})
+    for (bool directed : {true, false})
+      for (double maxCost : {kInf, DBL_MAX}) {
+        // 0 -> 2 directly (1); 0 -> 1 by row 1 (3) or row 2 (0); 1 -> 2 (big).
+        Rows r{3, directed, {0, 0, 0, 1}, {2, 1, 1, 2}, {1, 3, 0, big}};
+        Built b;
+        build(r, 2, b);
+        OverlapLimits lim;
+        lim.theta = 0.5;
+        lim.maxCost = maxCost;
+        const std::string what = std::string(big > 1e305 ? "1.7e308" : "1e300") +
+                                 (directed ? " directed" : " undirected") +
+                                 (maxCost < kInf ? " max cost DBL_MAX" : " no max cost");
+        const Found want = bruteForce(b.g, 0, 2, lim, 4);
+        ASSERT_EQ(2u, want.paths.size()) << what;
+        EXPECT_EQ(std::vector<int>({1, 3}), want.paths[1]) << what;
+        expectSame(want, search(b.g, b.tree, 0, 2, lim, 4), ("from the start, " + what).c_str());
+        for (bool endFirst : {false, true})
+          expectSame(want, search<TwoEndedSearch>(b.g, b.tree, 0, 2, inTurns(lim, 1, endFirst), 4),
+                     ("both ends, " + what).c_str());
+      }
+}
