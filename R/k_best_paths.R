@@ -128,6 +128,12 @@
 #'   route. The order of ties is the same either way. Among qualifying paths of equal cost,
 #'   the one with fewer arcs comes first, then, at the first node where two
 #'   paths part, the one that leaves by the arc of the earlier input row.
+#'   Costs compare here as their weights sum in travel order: two routes that
+#'   cost the same in the weights' digits, such as 0.1 + 0.2 + 0.3 and
+#'   0.3 + 0.2 + 0.1, come in the order of those sums, which may differ in
+#'   the last binary digit while the costs returned (summed with compensation)
+#'   are equal. `simple = TRUE` (and `max_overlap = 1`) orders such routes by
+#'   the compensated sums.
 #'   The problem is NP-hard, so each pair's search has an effort bound: the
 #'   labels it makes (from both ends), at most `getOption("kpaths.max_labels", 1e6)` per pair
 #'   (a few seconds on a large road network, up to about ten on its longest
