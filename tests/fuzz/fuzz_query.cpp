@@ -2,20 +2,25 @@
 // the one-pair query, the same pair through a graph built once (which must
 // give the same answer), and simple paths, checked against a brute force
 // where the weights are small exact numbers, and alternatives with limited
-// overlap, checked for what every answer must hold. The decoding and the
-// walk checks are in query_case.h.
+// overlap, checked for what every answer must hold and against the greedy
+// choice over every simple path. The decoding and the walk checks are in
+// query_case.h.
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "query_case.h"
+#include "engine/limited_overlap.h"
 #include "query/query.h"
+#include "query_case.h"
 
 namespace {
 
@@ -74,7 +79,88 @@ void runGraphQuery(const kfuzz::QueryCase& q, bool simple, kfuzz::QueryAnswer& a
       answer.arcs.back().push_back(g.position[pairs[0].arcs[j]]);
   }
   answer.cost = pairs[0].cost;
+  answer.stopped = pairs[0].stopped;
   if (overlaps) *overlaps = pairs[0].overlap;
+}
+
+// The greedy choice of alternatives over every simple path whose cost, its
+// weights summed in travel order, is finite and within the bound: in the
+// order of ties (cost, then fewer arcs, then the earlier row where two
+// part), each path that shares with every one chosen before at most theta
+// times its cost (one of cost 0: that differs from it). False when the
+// graph has too many simple paths to list.
+bool greedyAlternatives(const kfuzz::QueryCase& q, double theta,
+                        std::vector<std::vector<int>>& chosen, std::vector<double>& costs) {
+  struct Out {
+    int to, position;
+    double weight;
+  };
+  const int m = static_cast<int>(q.from.size());
+  std::vector<std::vector<Out>> out(q.numNodes);
+  for (int i = 0; i < m; ++i) {
+    if (!std::isfinite(q.weights[i]) || q.from[i] == q.to[i]) continue;
+    out[q.from[i]].push_back({q.to[i], i + 1, q.weights[i]});
+    if (!q.directed) out[q.to[i]].push_back({q.from[i], -(i + 1), q.weights[i]});
+  }
+  std::vector<std::vector<int>> paths;
+  std::vector<double> cost;
+  std::vector<int> path;
+  std::vector<char> on(q.numNodes, 0);
+  bool tooMany = false;
+  std::function<void(int, double)> walk = [&](int u, double c) {
+    if (tooMany) return;
+    if (u == q.target) {
+      if (c <= q.maxCost && c <= DBL_MAX) {
+        paths.push_back(path);
+        cost.push_back(c);
+        tooMany = paths.size() > 4000;
+      }
+      return;
+    }
+    on[u] = 1;
+    for (const Out& a : out[u])
+      if (!on[a.to]) {
+        path.push_back(a.position);
+        walk(a.to, c + a.weight);
+        path.pop_back();
+      }
+    on[u] = 0;
+  };
+  walk(q.start, 0);
+  if (tooMany) return false;
+  auto row = [](int p) { return (p < 0 ? -p : p) - 1; };
+  std::vector<std::size_t> order(paths.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    if (cost[x] != cost[y]) return cost[x] < cost[y];
+    if (paths[x].size() != paths[y].size()) return paths[x].size() < paths[y].size();
+    for (std::size_t i = 0; i < paths[x].size(); ++i)
+      if (paths[x][i] != paths[y][i]) return row(paths[x][i]) < row(paths[y][i]);
+    return false;
+  });
+  chosen.clear();
+  costs.clear();
+  std::vector<std::set<int>> rows;
+  for (std::size_t i : order) {
+    if (static_cast<long>(chosen.size()) >= q.k) break;
+    bool fits = true;
+    for (std::size_t j = 0; j < chosen.size() && fits; ++j) {
+      if (costs[j] > 0) {
+        double shared = 0;
+        for (int p : paths[i])
+          if (rows[j].count(row(p))) shared += q.weights[row(p)];
+        fits = shared <= overlapBudget(theta, costs[j]);
+      } else {
+        fits = paths[i] != chosen[j];
+      }
+    }
+    if (!fits) continue;
+    chosen.push_back(paths[i]);
+    costs.push_back(cost[i]);
+    rows.emplace_back();
+    for (int p : paths[i]) rows.back().insert(row(p));
+  }
+  return true;
 }
 
 // The costs of every simple path from start to target whose weights are
@@ -196,6 +282,19 @@ void checkOverlap(const kfuzz::QueryCase& q, double theta, const kfuzz::QueryAns
     }
     if (!a.arcs.empty() && !simple.arcs.empty() && a.cost[0] != simple.cost[0])
       kfuzz::fail("alternatives: the first is not a cheapest simple path" + query);
+    // Every path proven: a prefix of the greedy choice, all of it unless the
+    // search ran out of effort.
+    std::vector<std::vector<int>> want;
+    std::vector<double> wantCost;
+    if (greedyAlternatives(q, theta, want, wantCost)) {
+      if (a.arcs.size() > want.size() || (!a.stopped && a.arcs.size() != want.size()))
+        kfuzz::fail("alternatives: " + std::to_string(a.arcs.size()) + " paths, the greedy choice " +
+                    std::to_string(want.size()) + query);
+      for (std::size_t i = 0; i < a.arcs.size(); ++i)
+        if (a.arcs[i] != want[i] ||
+            !kfuzz::close(a.cost[i], wantCost[i], std::max(std::fabs(wantCost[i]), kfuzz::weightScale(q))))
+          kfuzz::fail("alternative " + std::to_string(i + 1) + " is not the greedy choice's" + query);
+    }
   }
   if (overlaps.size() != a.arcs.size()) kfuzz::fail("alternatives: overlaps not one per path" + query);
   for (std::size_t i = 0; i < a.arcs.size(); ++i) {

@@ -66,6 +66,7 @@ struct QueryAnswer {
   std::string message;
   std::vector<std::vector<int>> arcs;  // signed 1-based arc positions
   std::vector<double> cost;
+  bool stopped = false;  // alternatives: the search ran out of effort
 };
 
 inline std::string num(double x) {
