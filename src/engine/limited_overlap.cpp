@@ -1313,7 +1313,10 @@ void LimitedOverlapSearch::beginPath() {
   // Searches with caps just above that, widened geometrically, are cheap
   // while the cap is below the answer, and the one that finds it prunes
   // with a cap close to it; any path found within a cap is the answer.
-  top_ = std::min(upper, pathLimit_);
+  // No simple path costs more than every weight summed: a search with that
+  // cap that finds none proves there is none (widened towards no cap at all,
+  // the caps took some 650 searches to say so).
+  top_ = std::min({upper, pathLimit_, allWeights_ * (1 + 1e-9)});
   low_ = chosen_.empty() ? top_ : std::max(chosenCost_.back(), 0.0);
   gap_ = kFirstGap * std::max(low_, dist_[start_]);
   madeAll_ = 0;

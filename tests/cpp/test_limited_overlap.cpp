@@ -425,6 +425,32 @@ TEST(LimitedOverlap, MoreTiesThanTheEndKeepsAreOrderedByTheStart) {
              "both ends, the end first");
 }
 
+// When no path qualifies any more, the caps widen from just above the last
+// path; a search whose cap passes every weight summed proves there is none.
+// Widened towards no cap at all, each proof took some 650 searches (a label
+// each: arc-disjoint routes on a road network took seconds a pair).
+TEST(LimitedOverlap, NoMorePathsIsProvenWithinTheSumOfAllWeights) {
+  Rows r{4, true, {0, 1, 2, 0}, {1, 2, 3, 2}, {1, 2, 3, 4}};
+  Built b;
+  build(r, 3, b);
+  for (double theta : {0.0, 0.5}) {
+    OverlapLimits lim;
+    lim.theta = theta;
+    LimitedOverlapSearch one(b.g, b.tree.dist.data(), 0, 3, lim);
+    TwoEndedSearch two(b.g, b.tree.dist.data(), 0, 3, lim);
+    std::vector<int> arcs;
+    double cost, overlap;
+    int paths = 0;
+    while (one.next(arcs, cost, overlap)) ++paths;
+    ASSERT_EQ(theta == 0 ? 1 : 2, paths);
+    EXPECT_FALSE(one.exhausted());
+    EXPECT_LT(one.stats().back().labels, 100) << "theta " << theta;
+    while (two.next(arcs, cost, overlap)) --paths;
+    EXPECT_EQ(0, paths);
+    EXPECT_LT(two.labels(), 200) << "theta " << theta;
+  }
+}
+
 TEST(LimitedOverlap, ZeroCostPathsDoNotRepeat) {
   // Two zero-weight routes and a costly one: both zero routes, then the costly.
   Rows r{3, true, {0, 0, 1, 0}, {1, 2, 2, 2}, {0, 0, 0, 5}};
