@@ -202,9 +202,11 @@ LimitedOverlapSearch::LimitedOverlapSearch(const ArcGraph& g, const double* dist
 LimitedOverlapSearch::~LimitedOverlapSearch() = default;
 
 // Rounding of sums and of the relaxed distances must never prune a path
-// that ties the bound.
+// that ties the bound. Each part scaled before the sum: beside weights of
+// 1e308 the sum overflowed, and a slack of Inf pruned nothing, not even the
+// paths above max_cost.
 double LimitedOverlapSearch::slack(double bound) const {
-  return 1e-9 * (std::fabs(bound) + dist_[start_]);
+  return 1e-9 * std::fabs(bound) + 1e-9 * dist_[start_];
 }
 
 // Dijkstra from source over the arcs (reverse: into each node, towards

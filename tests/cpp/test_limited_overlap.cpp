@@ -655,3 +655,27 @@ TEST(LimitedOverlap, APrefixCheaperByLessThanTheSumsRoundTiesByRows) {
                      ("both ends, " + what).c_str());
       }
 }
+
+// Beside weights of 1e308 the slack for rounding (a billionth of the cap
+// and of the distance, summed before scaling) overflowed to Inf, so the cap
+// pruned nothing: 1e300 + 1e308 came as the second path with a bound of
+// 1e308 (found by fuzz_query). Without a bound it is the second path.
+TEST(LimitedOverlap, APathAboveTheBoundBesideHugeWeightsIsNoAlternative) {
+  // 1 -> 0 directly (1e308), or 1 -> 2 -> 0 by 1e300 then 1e308; the ways
+  // through 2 by two arcs of 1e308 overflow.
+  Rows r{3, false, {1, 2, 2, 0, 2}, {2, 0, 1, 1, 1}, {1e300, 1e308, 1e308, 1e308, 1e308}};
+  Built b;
+  build(r, 0, b);
+  for (double maxCost : {1e308, kInf}) {
+    OverlapLimits lim;
+    lim.theta = 0.5;
+    lim.maxCost = maxCost;
+    const std::string what = maxCost < kInf ? "max cost 1e308" : "no max cost";
+    const Found want = bruteForce(b.g, 1, 0, lim, 27);
+    ASSERT_EQ(maxCost < kInf ? 1u : 2u, want.paths.size()) << what;
+    expectSame(want, search(b.g, b.tree, 1, 0, lim, 27), ("from the start, " + what).c_str());
+    for (bool endFirst : {false, true})
+      expectSame(want, search<TwoEndedSearch>(b.g, b.tree, 1, 0, inTurns(lim, 1, endFirst), 27),
+                 ("both ends, " + what).c_str());
+  }
+}
