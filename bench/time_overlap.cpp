@@ -12,7 +12,7 @@
 // REVERSE=1 answers each pair from its end on the reversed graph, ONE_END=1
 // searches each path from the start only (not from both ends in turns), and
 // FIRST_TURN=labels sets the first turn's labels; ENDS=from,to answers that
-// pair alone.
+// pair alone; THREADS=n makes each search's lists and bounds on n threads.
 // Built by bench/CMakeLists.txt (make bench-overlap).
 #include <algorithm>
 #include <chrono>
@@ -172,6 +172,7 @@ int main(int argc, char** argv) {
     if (std::getenv("PAIRS_AFTER")) lim.pairBoundsAfter = std::atoll(std::getenv("PAIRS_AFTER"));
     if (std::getenv("ONE_END")) lim.bothEnds = false;
     if (std::getenv("FIRST_TURN")) lim.firstTurn = std::atoll(std::getenv("FIRST_TURN"));
+    if (std::getenv("THREADS")) lim.threads = std::atoi(std::getenv("THREADS"));
     PathTree rtree;
     if (reverse) dijkstraPathTree(rg, s, rtree);
     TwoEndedSearch search(reverse ? rg : g, reverse ? rtree.dist.data() : tree.dist.data(),

@@ -1,4 +1,5 @@
-# The threaded R tests and the tests of overlapping queries, for `make tsan`:
+# The threaded R tests (alternatives among them: a pair may make its bounds
+# on threads of its own) and the tests of overlapping queries, for `make tsan`:
 # R runs with gcc's ThreadSanitizer runtime preloaded, and any report ends
 # the run with its exit code (TSAN_OPTIONS=halt_on_error=1).
 # Child processes (the shell of system(), Rscript) must not start with the
@@ -9,6 +10,7 @@ library(testthat)
 library(kpaths)
 if (!nzchar(Sys.getenv("NOT_CRAN"))) Sys.setenv(NOT_CRAN = "true")
 files <- c("test-overlapping-queries.R", "test-many-pairs.R", "test-graph-names.R",
+           "test-alternatives.R",
            "test-fuzz-pairs.R")
 failed <- 0
 for (f in files) {

@@ -7,3 +7,5 @@ void setInterruptHook(void (*hook)()) { interruptHook = hook; }
 void callInterruptHook() {
   if (interruptHook) interruptHook();
 }
+
+void (*currentInterruptHook())() { return interruptHook; }

@@ -17,6 +17,9 @@ void setInterruptHook(void (*hook)());
 // a worker thread.
 void callInterruptHook();
 
+// This thread's hook, to be restored after a while with another.
+void (*currentInterruptHook())();
+
 // Calls the hook once every 4096 polls on the same counter.
 inline void pollInterrupt(unsigned& counter) {
   if ((++counter & 4095u) == 0) callInterruptHook();

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/interrupt.h"
+#include "engine/parallel.h"
 #include "engine/path_tree.h"
 
 namespace {
@@ -303,24 +304,32 @@ void LimitedOverlapSearch::singleBounds() {
   // Those from the start serve only the pair lists, of the first paths.
   const bool pairs = pairsWanted();
   if (pairs) apartStart_.resize(static_cast<std::size_t>(n) * dims);
-  std::vector<double> d;
-  std::vector<double> w1(m);
-  for (std::size_t j = 0; j < dims; ++j) {
-    const int jj = static_cast<int>(j);
+  // One piece per chosen path, each into arrays of its own, laid side by
+  // side after: threads writing neighbouring values would share cache lines.
+  std::vector<std::vector<double>> toTarget(dims), fromStart(dims);
+  runPieces(static_cast<int>(dims), limits_.threads, [&](int jj) {
+    const std::size_t j = static_cast<std::size_t>(jj);
     // Weights with j's arcs free.
+    std::vector<double> w1(m);
     for (int a = 0; a < m; ++a) {
       w1[a] = g_.weight[a];
       for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i)
         if (onList_[i] == jj) w1[a] = 0;
     }
     if (unit_[j])
-      d.assign(n, 0.0);
+      toTarget[j].assign(n, 0.0);
     else
-      reverseDistances(w1, d, nullptr);
-    for (int v = 0; v < n; ++v) apart_[v * dims + j] = d[v];
-    if (!pairs || j >= kPairPaths) continue;
-    if (!unit_[j]) distances(start_, false, w1.data(), inside_.data(), d, nullptr);
-    for (int v = 0; v < n; ++v) apartStart_[v * dims + j] = d[v];
+      distances(target_, true, w1.data(), inside_.data(), toTarget[j], nullptr);
+    if (!pairs || j >= kPairPaths) return;
+    if (unit_[j])
+      fromStart[j].assign(n, 0.0);
+    else
+      distances(start_, false, w1.data(), inside_.data(), fromStart[j], nullptr);
+  });
+  for (std::size_t j = 0; j < dims; ++j) {
+    for (int v = 0; v < n; ++v) apart_[v * dims + j] = toTarget[j][v];
+    if (!fromStart[j].empty())
+      for (int v = 0; v < n; ++v) apartStart_[v * dims + j] = fromStart[j][v];
   }
 }
 
@@ -331,12 +340,15 @@ void LimitedOverlapSearch::singleBounds() {
 // alone. Found cheapest first, so a completion enters its node's list only
 // when its overlap is below the last one's. With weighed (the relaxed
 // weights), the lists of the mixed bounds: cost by weighed less j's
-// multiplier. Each completion's place (at) is its node * stride + offset.
+// multiplier, cut by relaxedFrom (the distances from the start by the same
+// weights). Each completion's place (at) is its node * stride + offset.
+// Reads the search's state only, so that several run side by side.
 void LimitedOverlapSearch::exactFronts(int j, double cap, const double* weighed,
+                                       const double* relaxedFrom,
                                        std::vector<Completion>& found, int stride,
-                                       int offset) {
+                                       int offset) const {
   const int n = g_.numNodes;
-  lastOver_.assign(n, kInf);  // the overlap of each node's last completion
+  std::vector<double> lastOver(n, kInf);  // the overlap of each node's last completion
   struct Item {
     double cost, over;
     int node;
@@ -363,15 +375,15 @@ void LimitedOverlapSearch::exactFronts(int j, double cap, const double* weighed,
     if (!weighed) return c > rest;
     const double own = unit_[j] ? budget_[j] : std::min(budget_[j], rest);
     double most = rest + (multiplied_[t] - lambda_[j] * own);
-    most = std::min(most, bound - relaxedFrom_[t] + others);
+    most = std::min(most, bound - relaxedFrom[t] + others);
     return c > most + slack(most);
   };
   open.push(0, Item{0, 0, target_});
   unsigned polls = 0;
   while (!open.empty()) {
     const Item top = open.pop();
-    if (lastOver_[top.node] <= top.over) continue;
-    lastOver_[top.node] = top.over;
+    if (lastOver[top.node] <= top.over) continue;
+    lastOver[top.node] = top.over;
     found.push_back(Completion{top.cost, top.over, top.node * stride + offset});
     for (int s = g_.revFirst[top.node]; s < g_.revFirst[top.node + 1]; ++s) {
       pollInterrupt(polls);
@@ -386,7 +398,7 @@ void LimitedOverlapSearch::exactFronts(int j, double cap, const double* weighed,
           onJ = true;
         }
       if (o > budget) continue;
-      if (lastOver_[t] <= o) continue;
+      if (lastOver[t] <= o) continue;
       const double c =
           weighed ? top.cost + (weighed[a] - (onJ ? lambda_[j] * amount(j, a) : 0.0))
                   : top.cost + g_.weight[a];
@@ -531,14 +543,16 @@ void LimitedOverlapSearch::narrowTo(double cap) {
   bool remake = false;
   for (std::size_t j = 0; j < dims; ++j) remake = remake || !(exactCap_[j] >= cap);
   if (remake) setEllipse(wide);
-  for (std::size_t j = 0; j < dims; ++j) {
-    if (!(exactCap_[j] >= cap)) {
-      std::vector<Completion> fresh;
-      exactFronts(static_cast<int>(j), wide, nullptr, fresh, 1, 0);
-      exactFound_[j].swap(fresh);
-      exactCap_[j] = wide;
-    }
-  }
+  std::vector<int> stale;
+  for (std::size_t j = 0; j < dims; ++j)
+    if (!(exactCap_[j] >= cap)) stale.push_back(static_cast<int>(j));
+  runPieces(static_cast<int>(stale.size()), limits_.threads, [&](int i) {
+    const int j = stale[i];
+    std::vector<Completion> fresh;
+    exactFronts(j, wide, nullptr, nullptr, fresh, 1, 0);
+    exactFound_[j].swap(fresh);
+    exactCap_[j] = wide;
+  });
   setEllipse(cap);
   found_.clear();
   for (std::size_t j = 0; j < dims; ++j) {
@@ -562,7 +576,6 @@ void LimitedOverlapSearch::narrowTo(double cap) {
     setEllipse(wide);
     const double wideBound = wide + slack(wide);
     found_.clear();
-    std::vector<double> w(g_.arcCount());
     // Per node, the most all chosen paths' multiplied overlaps can add to a
     // completion within the cap.
     multiplied_.assign(n, 0.0);
@@ -574,17 +587,22 @@ void LimitedOverlapSearch::narrowTo(double cap) {
         if (lambda_[q] > 0) sum += lambda_[q] * (unit_[q] ? budget_[q] : std::min(budget_[q], rest));
       multiplied_[v] = sum;
     }
-    for (std::size_t j = 0; j < dims; ++j) {
-      const int jj = static_cast<int>(j);
+    std::vector<std::vector<Completion>> lists(dims);
+    runPieces(static_cast<int>(dims), limits_.threads, [&](int jj) {
+      const std::size_t j = static_cast<std::size_t>(jj);
       // The relaxed weights without j's multiplier, from the start.
+      std::vector<double> w(g_.arcCount()), relaxedFrom;
       for (int a = 0; a < g_.arcCount(); ++a) {
         w[a] = relaxedWeight_[a];
         for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i)
           if (onList_[i] == jj) w[a] -= lambda_[j] * amount(jj, a);
       }
-      distances(start_, false, w.data(), inside_.data(), relaxedFrom_, nullptr);
-      exactFronts(jj, wide, relaxedWeight_.data(), found_, static_cast<int>(dims), jj);
-    }
+      distances(start_, false, w.data(), inside_.data(), relaxedFrom, nullptr);
+      exactFronts(jj, wide, relaxedWeight_.data(), relaxedFrom.data(), lists[j],
+                  static_cast<int>(dims), jj);
+    });
+    // In the order of the chosen paths, as one thread lists them.
+    for (const std::vector<Completion>& l : lists) found_.insert(found_.end(), l.begin(), l.end());
     gatherFronts(found_, mixedLists_);
     mixedCap_ = wide;
     setEllipse(cap);
@@ -748,46 +766,65 @@ void LimitedOverlapSearch::buildPairs(double cap) {
   const std::size_t dims = chosen_.size();
   const double wide = std::max(cap, std::min(cap * (1 + kPairCapAbove), apartCap_));
   const long long effort = limits_.effort;
-  bool listedEnough = effort > 0 && listed_ > kPairListedPerLabel * effort;
-  std::vector<char> narrow;
-  std::size_t at = 0;
+  auto enough = [&] { return effort > 0 && listed_ > kPairListedPerLabel * effort; };
+  // The pairs, and those whose lists are to be made: once a pair's lists
+  // did not fit, the others of that cap would not either, so no more are
+  // made at it or above; nor once they found their share of the effort
+  // bound.
+  std::vector<int> pairs, stale;
   for (std::size_t k = 1; k < std::min(dims, kPairPaths); ++k)
-    for (std::size_t j = 0; j < k; ++j, ++at) {
+    for (std::size_t j = 0; j < k; ++j) {
+      const std::size_t at = pairs.size();
       if (at == pairLists_.size()) {
         pairLists_.emplace_back();
         pairLists_.back().j = static_cast<int>(j);
         pairLists_.back().k = static_cast<int>(k);
       }
-      PairLists& lists = pairLists_[at];
-      if (unit_[j] || unit_[k]) continue;
-      // Once a pair's lists did not fit, the others of that cap would not
-      // either: no more are made at it or above; nor once they found their
-      // share of the effort bound.
-      if (!(lists.cap >= cap) && (cap >= pairsTooLarge_ || listedEnough)) continue;
-      if (!(lists.cap >= cap)) {
-        lists.cap = -kInf;
-        if (narrow.empty()) {
-          // The ellipse of the wider cap, while the lists are made (an
-          // interrupt leaves it, but every search sets its own first).
-          narrow = inside_;
-          setEllipse(wide);
-        }
-        const bool fits = pairFronts(static_cast<int>(j), static_cast<int>(k), wide, kPairRoom, lists);
-        // Counted once made, so that an interrupted list counts when it is
-        // made again.
-        listed_ += static_cast<long long>(fits ? lists.entries.size() : kPairRoom + 1);
-        listedEnough = effort > 0 && listed_ > kPairListedPerLabel * effort;
-        if (!fits) {
-          pairsTooLarge_ = cap;
-          lists.first.clear();
-          lists.entries.clear();
-          continue;
-        }
-        lists.cap = wide;
-      }
-      livePairs_.push_back(static_cast<int>(at));
+      pairs.push_back(static_cast<int>(at));
+      if (unit_[j] || unit_[k] || pairLists_[at].cap >= cap) continue;
+      if (cap < pairsTooLarge_ && !enough()) stale.push_back(static_cast<int>(at));
     }
-  if (!narrow.empty()) inside_.swap(narrow);
+  // Made side by side, then taken in order as if made one after another: a
+  // pair that one thread would not have made, after another that did not
+  // fit or that filled the share, is dropped.
+  std::vector<PairLists> made(stale.size());
+  std::vector<char> fits(stale.size());
+  if (!stale.empty()) {
+    // The ellipse of the wider cap, while the lists are made (an interrupt
+    // leaves it, but every search sets its own first).
+    std::vector<char> narrow = inside_;
+    setEllipse(wide);
+    runPieces(static_cast<int>(stale.size()), limits_.threads, [&](int i) {
+      const PairLists& lists = pairLists_[stale[i]];
+      fits[i] = pairFronts(lists.j, lists.k, wide, kPairRoom, made[i]);
+    });
+    inside_.swap(narrow);
+  }
+  std::size_t next = 0;
+  for (int at : pairs) {
+    PairLists& lists = pairLists_[at];
+    if (unit_[lists.j] || unit_[lists.k]) continue;
+    if (!(lists.cap >= cap)) {
+      const bool madeHere = next < stale.size() && stale[next] == at;
+      const std::size_t i = next;
+      if (madeHere) ++next;
+      if (!madeHere || cap >= pairsTooLarge_ || enough()) continue;
+      lists.cap = -kInf;
+      // Counted once made, so that an interrupted list counts when it is
+      // made again.
+      listed_ += static_cast<long long>(fits[i] ? made[i].entries.size() : kPairRoom + 1);
+      if (!fits[i]) {
+        pairsTooLarge_ = cap;
+        lists.first.clear();
+        lists.entries.clear();
+        continue;
+      }
+      lists.first.swap(made[i].first);
+      lists.entries.swap(made[i].entries);
+      lists.cap = wide;
+    }
+    livePairs_.push_back(at);
+  }
 }
 
 // The bound of a label of node v, cost cost and overlaps r by the pair

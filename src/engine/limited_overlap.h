@@ -114,6 +114,9 @@ struct OverlapLimits {
   // The end that found the last path goes first for at least this many
   // times the labels it took, up to 131,072 labels (0: no head start).
   double headStart = 4;
+  // Threads that make each search's lists and bounds, the calling one among
+  // them. They change no result and no label, only the time.
+  int threads = 1;
 };
 
 // The budget of overlap with a chosen path of cost c: theta * c, as every
@@ -261,8 +264,8 @@ class LimitedOverlapSearch {
     std::vector<Head> heads;
     std::vector<Entry> entries;
   };
-  void exactFronts(int j, double cap, const double* weighed, std::vector<Completion>& found,
-                   int stride, int offset);
+  void exactFronts(int j, double cap, const double* weighed, const double* relaxedFrom,
+                   std::vector<Completion>& found, int stride, int offset) const;
   void gatherFronts(const std::vector<Completion>& found, FrontLists& lists);
   std::vector<int> frontFirst_;  // for gatherFronts
   void setEllipse(double cap);
@@ -280,11 +283,9 @@ class LimitedOverlapSearch {
   // cap they were listed for.
   std::vector<std::vector<Completion>> exactFound_;
   std::vector<double> exactCap_;
-  std::vector<double> lastOver_;
   FrontLists exactLists_;  // by cost
   FrontLists mixedLists_;  // by cost plus the other paths' multiplied overlaps
   bool mixed_ = false;
-  std::vector<double> relaxedFrom_;  // per node, for the list of one chosen path
   std::vector<double> multiplied_;   // per node
   // Pairs of chosen paths bounded together: per node, the completions that
   // no other beats in cost and in the overlaps with both, cheapest first.

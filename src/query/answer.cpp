@@ -244,6 +244,12 @@ void QueryGraph::answerPair(const Plan& plan, int start, int target, Entry* cach
 
 namespace {
 
+// A group of pairs is answered on one thread at a time.
+int workersFor(const std::vector<Group>& groups, int threads) {
+  return static_cast<int>(
+      std::max<std::size_t>(1, std::min<std::size_t>(groups.size(), threads > 1 ? threads : 1)));
+}
+
 // The pairs of the groups on up to `threads` workers, a group at a time.
 // The answer must not depend on the threads: an error is that of the first
 // failing pair in pair order. A failing pair stops only the pairs after it;
@@ -281,9 +287,7 @@ void schedule(const std::vector<Group>& groups, int threads,
       }
     }
   };
-  const int workers = static_cast<int>(std::max<std::size_t>(
-      1, std::min<std::size_t>(groups.size(), threads > 1 ? threads : 1)));
-  runWorkers(workers, work, stop, whileWaiting);
+  runWorkers(workersFor(groups, threads), work, stop, whileWaiting);
 }
 
 // After an overflow, in pair order on one thread: the answers kept count as
@@ -326,13 +330,16 @@ std::exception_ptr countInOrder(
 }  // namespace
 
 void QueryGraph::answer(const std::vector<int>& starts, const std::vector<int>& targets,
-                        const QueryOptions& options, int threads, const char* const* names,
+                        const QueryOptions& asked, int threads, const char* const* names,
                         std::vector<PairPaths>& out, std::atomic<long long>& done,
                         const std::function<void()>& whileWaiting) {
   const std::size_t count = starts.size();
   out.assign(count, PairPaths());
   std::vector<std::size_t> groupOfPair;
   std::vector<Group> groups = groupPairs(targets, groupOfPair);
+  // Threads that no group of pairs takes help each pair with its lists.
+  QueryOptions options = asked;
+  options.pairThreads = std::max(1, threads / workersFor(groups, threads));
   const Plan plan = planFor(options, names);
   if (!negative_)
     for (Group& group : groups) group.entry = entryFor(group.target);

@@ -182,6 +182,7 @@ void QueryGraph::overlapPairPaths(const PathTree& tree, int start, const QueryOp
   limits.maxCost = options.limits.maxCost;
   limits.maxStretch = options.maxStretch;
   limits.effort = options.effort;
+  limits.threads = options.pairThreads;
   if (options.overlapTurn > 0) {
     limits.firstTurn = options.overlapTurn;
     limits.headStart = 0;

@@ -75,6 +75,10 @@ struct QueryOptions {
   // no head start (0: the engine's default turns). For tests: the answers
   // are the same whatever the turns.
   long long overlapTurn = 0;
+  // The threads on which each pair's search of alternatives makes its lists
+  // and bounds; answer() gives the pairs the threads they do not use
+  // themselves. They change no result.
+  int pairThreads = 1;
   // Paths costlier than maxStretch times the cheapest path of their pair
   // are not returned, in every mode.
   double maxStretch = std::numeric_limits<double>::infinity();
@@ -136,8 +140,9 @@ class QueryGraph {
 
   // Answers every pair (starts[i], targets[i]), 0-based, into out[i]; pairs
   // of one end node share its tree and heaps, and pairs of different end
-  // nodes run on up to `threads` threads (those the system could start).
-  // done counts the pairs answered. names serve the messages of errors.
+  // nodes run on up to `threads` threads (those the system could start);
+  // threads beyond the end nodes help each pair's search of alternatives
+  // (options.pairThreads is set here). done counts the pairs answered. names serve the messages of errors.
   // The outcome does not depend on the threads: an error is that of the
   // first failing pair in pair order (a pair passes options.maxArcs when
   // it and the pairs before it hold more arcs), thrown once every thread

@@ -195,9 +195,15 @@ void expectBruteForce(const Found& want, const Built& b, int s, int t, OverlapLi
   lim.mixedBoundsAfter = 0;
   lim.pairBoundsAfter = 0;
   expectSame(want, search(b.g, b.tree, s, t, lim, k), ("all bounds, " + what).c_str());
-  expectSame(want, search<TwoEndedSearch>(b.g, b.tree, s, t,
-                                           inTurns(lim, calls % 2 ? 1 : 3, calls % 2 == 1), k),
+  lim = inTurns(lim, calls % 2 ? 1 : 3, calls % 2 == 1);
+  expectSame(want, search<TwoEndedSearch>(b.g, b.tree, s, t, lim, k),
              ("all bounds, both ends, " + what).c_str());
+  // The lists made side by side, on a few of the graphs.
+  if (calls % 8 == 0) {
+    lim.threads = 3;
+    expectSame(want, search<TwoEndedSearch>(b.g, b.tree, s, t, lim, k),
+               ("all bounds, both ends, 3 threads, " + what).c_str());
+  }
 }
 
 // The long brute-force suites run in shards, one test each, so that ctest
@@ -568,6 +574,56 @@ TEST(LimitedOverlap, InterruptsCountLabelsAsOneQuery) {
   interruptsCountLabelsAsOneQuery<LimitedOverlapSearch>(OverlapLimits());
   // Both ends in short turns: an interrupt may fall in either end's.
   interruptsCountLabelsAsOneQuery<TwoEndedSearch>(inTurns(OverlapLimits(), 64, false));
+  // Every list from the third path on, made on four threads: an interrupt
+  // may fall while they are made side by side.
+  OverlapLimits lim = inTurns(OverlapLimits(), 64, false);
+  lim.mixedBoundsAfter = 0;
+  lim.pairBoundsAfter = 0;
+  lim.threads = 4;
+  interruptsCountLabelsAsOneQuery<TwoEndedSearch>(lim);
+}
+
+// The lists made on several threads are those one thread makes: the same
+// paths from the same labels, path by path, also where the effort bound
+// stops the lists of pairs (they may list 12 completions per label of it).
+template <class Search>
+void threadsChangeNoLabel(OverlapLimits lim, long long effort) {
+  const int side = 24;
+  Rows r = grid(side, 11, 9);
+  const int t = side * side - 1;
+  Built b;
+  build(r, t, b);
+  lim.theta = 0.5;
+  lim.mixedBoundsAfter = 0;
+  lim.pairBoundsAfter = 0;
+  lim.effort = effort;
+  const int k = 12;
+  Search one(b.g, b.tree.dist.data(), 0, t, lim);
+  lim.threads = 4;
+  Search four(b.g, b.tree.dist.data(), 0, t, lim);
+  std::vector<int> a1, a4;
+  double c1, c4, o1, o4;
+  int paths = 0;
+  for (; paths < k; ++paths) {
+    const bool f1 = one.next(a1, c1, o1), f4 = four.next(a4, c4, o4);
+    ASSERT_EQ(f1, f4) << "path " << paths;
+    if (!f1) break;
+    EXPECT_EQ(a1, a4) << "path " << paths;
+    EXPECT_EQ(c1, c4) << "path " << paths;
+  }
+  if (effort == 0) EXPECT_EQ(k, paths);
+  EXPECT_EQ(one.exhausted(), four.exhausted());
+  ASSERT_EQ(one.stats().size(), four.stats().size());
+  for (std::size_t i = 0; i < one.stats().size(); ++i)
+    EXPECT_EQ(one.stats()[i].labels, four.stats()[i].labels) << "path " << i;
+  EXPECT_EQ(one.labels(), four.labels());
+}
+
+TEST(LimitedOverlap, ThreadsChangeNoLabel) {
+  for (long long effort : {0, 400, 1500}) {
+    threadsChangeNoLabel<LimitedOverlapSearch>(OverlapLimits(), effort);
+    threadsChangeNoLabel<TwoEndedSearch>(inTurns(OverlapLimits(), 64, false), effort);
+  }
 }
 
 // With the effort bound at exactly the labels a query made, it gives every

@@ -185,6 +185,30 @@ test_that("many pairs on a graph object and threads give what single calls give"
   expect_identical(frame$overlap, many$overlap)
 })
 
+test_that("a pair's search on several threads gives what one thread gives", {
+  # One pair, so that the threads go to its lists; a bound that stops it
+  # part-way must stop it after the same paths.
+  set.seed(3)
+  side <- 14
+  grid <- expand.grid(x = 1:side, y = 1:side)
+  right <- which(grid$x < side)
+  up <- which(grid$y < side)
+  edges <- data.frame(from = c(right, up), to = c(right + 1, up + side))
+  edges$weight <- sample(1:9, nrow(edges), replace = TRUE)
+  ask <- function(threads) {
+    k_best_paths(edges, 1, side^2, k = 12, max_overlap = 0.5, directed = FALSE,
+                 threads = threads)
+  }
+  one <- ask(1)
+  expect_length(one$cost, 12)
+  expect_identical(ask(4), one)
+  old <- options(kpaths.max_labels = 1000)
+  on.exit(options(old))
+  expect_warning(stopped <- ask(1), class = "kpaths_search_stopped")
+  expect_lt(length(stopped$cost), 12)
+  expect_warning(expect_identical(ask(4), stopped), class = "kpaths_search_stopped")
+})
+
 test_that("bad max_overlap and max_stretch are classed errors naming the argument", {
   roads <- data.frame(from = c("a", "b"), to = c("b", "c"), weight = c(1, 2))
   for (bad in list(NA, c(0.1, 0.2), "0.5", -0.1, 1.5))
