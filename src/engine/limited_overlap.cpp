@@ -307,7 +307,7 @@ void LimitedOverlapSearch::singleBounds() {
   // One piece per chosen path, each into arrays of its own, laid side by
   // side after: threads writing neighbouring values would share cache lines.
   std::vector<std::vector<double>> toTarget(dims), fromStart(dims);
-  runPieces(static_cast<int>(dims), limits_.threads, [&](int jj) {
+  runPieces(static_cast<int>(dims), threadsNow(), [&](int jj) {
     const std::size_t j = static_cast<std::size_t>(jj);
     // Weights with j's arcs free.
     std::vector<double> w1(m);
@@ -525,8 +525,11 @@ void LimitedOverlapSearch::setEllipse(double cap) {
   const int n = g_.numNodes;
   const double bound = cap + slack(cap);
   inside_.resize(n);
-  for (int v = 0; v < n; ++v)
+  insideCount_ = 0;
+  for (int v = 0; v < n; ++v) {
     inside_[v] = fromStart_[v] < kInf && dist_[v] < kInf && fromStart_[v] + dist_[v] <= bound;
+    insideCount_ += inside_[v];
+  }
 }
 
 void LimitedOverlapSearch::narrowTo(double cap) {
@@ -546,7 +549,7 @@ void LimitedOverlapSearch::narrowTo(double cap) {
   std::vector<int> stale;
   for (std::size_t j = 0; j < dims; ++j)
     if (!(exactCap_[j] >= cap)) stale.push_back(static_cast<int>(j));
-  runPieces(static_cast<int>(stale.size()), limits_.threads, [&](int i) {
+  runPieces(static_cast<int>(stale.size()), threadsNow(), [&](int i) {
     const int j = stale[i];
     std::vector<Completion> fresh;
     exactFronts(j, wide, nullptr, nullptr, fresh, 1, 0);
@@ -588,7 +591,7 @@ void LimitedOverlapSearch::narrowTo(double cap) {
       multiplied_[v] = sum;
     }
     std::vector<std::vector<Completion>> lists(dims);
-    runPieces(static_cast<int>(dims), limits_.threads, [&](int jj) {
+    runPieces(static_cast<int>(dims), threadsNow(), [&](int jj) {
       const std::size_t j = static_cast<std::size_t>(jj);
       // The relaxed weights without j's multiplier, from the start.
       std::vector<double> w(g_.arcCount()), relaxedFrom;
@@ -793,12 +796,14 @@ void LimitedOverlapSearch::buildPairs(double cap) {
     // The ellipse of the wider cap, while the lists are made (an interrupt
     // leaves it, but every search sets its own first).
     std::vector<char> narrow = inside_;
+    const int narrowCount = insideCount_;
     setEllipse(wide);
-    runPieces(static_cast<int>(stale.size()), limits_.threads, [&](int i) {
+    runPieces(static_cast<int>(stale.size()), threadsNow(), [&](int i) {
       const PairLists& lists = pairLists_[stale[i]];
       fits[i] = pairFronts(lists.j, lists.k, wide, kPairRoom, made[i]);
     });
     inside_.swap(narrow);
+    insideCount_ = narrowCount;
   }
   std::size_t next = 0;
   for (int at : pairs) {

@@ -115,8 +115,11 @@ struct OverlapLimits {
   // times the labels it took, up to 131,072 labels (0: no head start).
   double headStart = 4;
   // Threads that make each search's lists and bounds, the calling one among
-  // them. They change no result and no label, only the time.
+  // them, once the search's ellipse holds at least threadedNodes nodes
+  // (below that, starting the threads costs more than they save). They
+  // change no result and no label, only the time.
   int threads = 1;
+  int threadedNodes = 4096;
 };
 
 // The budget of overlap with a chosen path of cost c: theta * c, as every
@@ -350,6 +353,10 @@ class LimitedOverlapSearch {
   std::vector<double> relaxedDist_;    // per node, +Inf outside the ellipse
   std::vector<int> relaxedTree_;       // per node, first arc of its relaxed path
   std::vector<char> inside_;           // the ellipse
+  int insideCount_ = 0;                // its nodes
+  int threadsNow() const {
+    return insideCount_ >= limits_.threadedNodes ? limits_.threads : 1;
+  }
   double sumLambdaBudget_ = 0;
   // Per node, per chosen path (a node's values side by side): the least
   // cost off the path to the target, and from the start.

@@ -201,6 +201,7 @@ void expectBruteForce(const Found& want, const Built& b, int s, int t, OverlapLi
   // The lists made side by side, on a few of the graphs.
   if (calls % 8 == 0) {
     lim.threads = 3;
+    lim.threadedNodes = 0;
     expectSame(want, search<TwoEndedSearch>(b.g, b.tree, s, t, lim, k),
                ("all bounds, both ends, 3 threads, " + what).c_str());
   }
@@ -580,6 +581,7 @@ TEST(LimitedOverlap, InterruptsCountLabelsAsOneQuery) {
   lim.mixedBoundsAfter = 0;
   lim.pairBoundsAfter = 0;
   lim.threads = 4;
+  lim.threadedNodes = 0;
   interruptsCountLabelsAsOneQuery<TwoEndedSearch>(lim);
 }
 
@@ -600,6 +602,7 @@ void threadsChangeNoLabel(OverlapLimits lim, long long effort) {
   const int k = 12;
   Search one(b.g, b.tree.dist.data(), 0, t, lim);
   lim.threads = 4;
+  lim.threadedNodes = 0;  // the grid's ellipses are small
   Search four(b.g, b.tree.dist.data(), 0, t, lim);
   std::vector<int> a1, a4;
   double c1, c4, o1, o4;
@@ -611,7 +614,9 @@ void threadsChangeNoLabel(OverlapLimits lim, long long effort) {
     EXPECT_EQ(a1, a4) << "path " << paths;
     EXPECT_EQ(c1, c4) << "path " << paths;
   }
-  if (effort == 0) EXPECT_EQ(k, paths);
+  if (effort == 0) {
+    EXPECT_EQ(k, paths);
+  }
   EXPECT_EQ(one.exhausted(), four.exhausted());
   ASSERT_EQ(one.stats().size(), four.stats().size());
   for (std::size_t i = 0; i < one.stats().size(); ++i)

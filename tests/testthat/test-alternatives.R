@@ -186,26 +186,21 @@ test_that("many pairs on a graph object and threads give what single calls give"
 })
 
 test_that("a pair's search on several threads gives what one thread gives", {
-  # One pair, so that the threads go to its lists; a bound that stops it
+  # One pair, so that the spare threads go to its lists; a pair long enough
+  # for them (a small graph keeps them on one thread). A bound that stops it
   # part-way must stop it after the same paths.
-  set.seed(3)
-  side <- 14
-  grid <- expand.grid(x = 1:side, y = 1:side)
-  right <- which(grid$x < side)
-  up <- which(grid$y < side)
-  edges <- data.frame(from = c(right, up), to = c(right + 1, up + side))
-  edges$weight <- sample(1:9, nrow(edges), replace = TRUE)
+  road <- read_road("ChicagoRegional")
+  g <- kpaths_graph(road$links[c("from", "to", "time")], weight = "time")
   ask <- function(threads) {
-    k_best_paths(edges, 1, side^2, k = 12, max_overlap = 0.5, directed = FALSE,
-                 threads = threads)
+    k_best_paths(g, 1906, 3065, k = 10, max_overlap = 0.5, threads = threads)
   }
   one <- ask(1)
-  expect_length(one$cost, 12)
+  expect_length(one$cost, 10)
   expect_identical(ask(4), one)
-  old <- options(kpaths.max_labels = 1000)
+  old <- options(kpaths.max_labels = 40000)
   on.exit(options(old))
   expect_warning(stopped <- ask(1), class = "kpaths_search_stopped")
-  expect_lt(length(stopped$cost), 12)
+  expect_lt(length(stopped$cost), 10)
   expect_warning(expect_identical(ask(4), stopped), class = "kpaths_search_stopped")
 })
 
