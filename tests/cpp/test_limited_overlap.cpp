@@ -526,16 +526,21 @@ void everFurtherApart() {
   }
 }
 
+// The 24 x 24 grid of the two tests below; its far corner, the target.
+int buildGrid(Built& b) {
+  const int side = 24;
+  const int target = side * side - 1;
+  build(grid(side, 11, 9), target, b);
+  return target;
+}
+
 // A search interrupted and called again counts its labels as one query
 // would: with the effort bound at exactly what the whole query made, the
 // interrupted one still proves every path.
 template <class Search>
 void interruptsCountLabelsAsOneQuery(OverlapLimits lim) {
-  const int side = 24;
-  Rows r = grid(side, 11, 9);
-  const int t = side * side - 1;
   Built b;
-  build(r, t, b);
+  const int t = buildGrid(b);
   lim.theta = 0.5;
   const int k = 10;
   Search whole(b.g, b.tree.dist.data(), 0, t, lim);
@@ -590,11 +595,8 @@ TEST(LimitedOverlap, InterruptsCountLabelsAsOneQuery) {
 // stops the lists of pairs (they may list 12 completions per label of it).
 template <class Search>
 void threadsChangeNoLabel(OverlapLimits lim, long long effort) {
-  const int side = 24;
-  Rows r = grid(side, 11, 9);
-  const int t = side * side - 1;
   Built b;
-  build(r, t, b);
+  const int t = buildGrid(b);
   lim.theta = 0.5;
   lim.mixedBoundsAfter = 0;
   lim.pairBoundsAfter = 0;
