@@ -79,6 +79,9 @@ struct QueryOptions {
   // and bounds; answer() gives the pairs the threads they do not use
   // themselves. They change no result.
   int pairThreads = 1;
+  // For tests: the nodes a search's ellipse holds before its lists go to
+  // those threads (below zero: the engine's default).
+  int overlapThreadedNodes = -1;
   // Paths costlier than maxStretch times the cheapest path of their pair
   // are not returned, in every mode.
   double maxStretch = std::numeric_limits<double>::infinity();

@@ -51,7 +51,7 @@ void runQuery(const kfuzz::QueryCase& q, kfuzz::QueryAnswer& answer) {
 // or more, alternatives with limited overlap, their overlaps in overlaps.
 void runGraphQuery(const kfuzz::QueryCase& q, bool simple, kfuzz::QueryAnswer& answer,
                    double maxOverlap = -1, std::vector<double>* overlaps = nullptr,
-                   long long overlapTurn = 0) {
+                   long long overlapTurn = 0, int threadedNodes = -1) {
   const std::vector<std::string> names = nodeNames(q);
   std::vector<const char*> texts;
   for (const std::string& s : names) texts.push_back(s.c_str());
@@ -65,6 +65,7 @@ void runGraphQuery(const kfuzz::QueryCase& q, bool simple, kfuzz::QueryAnswer& a
   options.maxOverlap = maxOverlap;
   options.effort = 20000;  // small graphs; a search stopped early is still checked
   options.overlapTurn = overlapTurn;
+  options.overlapThreadedNodes = threadedNodes;
   const std::vector<int> starts{q.start, q.start}, targets{q.target, q.target};
   std::vector<PairPaths> pairs;
   std::atomic<long long> done(0);
@@ -343,9 +344,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkOverlap(q, theta, simple, alt, overlaps);
   // Both ends in turns of a label or two: the same paths (as far as both
   // went: other turns make other labels, so the effort bound may stop one
-  // earlier).
-  const kfuzz::QueryAnswer turns = kfuzz::answerOf(
-      [&](kfuzz::QueryAnswer& out) { runGraphQuery(q, true, out, theta, nullptr, 1); });
+  // earlier). One case in four makes the lists on the query's spare thread
+  // whatever the size of the graph (starting threads is dear in this build).
+  const int threadedNodes = q.k / 5 % 4 == 0 ? 0 : -1;
+  const kfuzz::QueryAnswer turns = kfuzz::answerOf([&](kfuzz::QueryAnswer& out) {
+    runGraphQuery(q, true, out, theta, nullptr, 1, threadedNodes);
+  });
   const std::size_t both = std::min(turns.arcs.size(), alt.arcs.size());
   if (turns.outcome != alt.outcome ||
       !std::equal(alt.arcs.begin(), alt.arcs.begin() + both, turns.arcs.begin()) ||
