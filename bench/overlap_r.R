@@ -9,7 +9,8 @@
 #
 # Environment: KPATHS_ROAD_DATA, the folder of the road networks;
 # BENCH_MAX_LABELS, the effort bound (option kpaths.max_labels) if not the
-# default.
+# default; BENCH_THREADS, the threads of each of the 12 calls (1 by default:
+# a call of one pair gives them all to its search's bounds).
 
 options(warn = 1, stringsAsFactors = FALSE)
 script_path <- function() {
@@ -21,6 +22,7 @@ library(kpaths)
 if (nzchar(Sys.getenv("BENCH_MAX_LABELS")))
   options(kpaths.max_labels = as.numeric(Sys.getenv("BENCH_MAX_LABELS")))
 if (!nzchar(road_dir())) stop("no road data: set KPATHS_ROAD_DATA")
+pair_threads <- if (nzchar(Sys.getenv("BENCH_THREADS"))) as.integer(Sys.getenv("BENCH_THREADS")) else 1L
 
 # Pairs with a path, drawn at random from the nodes that have arcs.
 random_pairs <- function(g, arcs, count, seed) {
@@ -65,11 +67,13 @@ for (net in c("Sydney", "ChicagoRegional")) {
   pairs <- random_pairs(kpaths_graph(arcs), arcs, 12, 1)
   total <- 0
   for (i in 1:12) {
-    run <- timed(k_best_paths(arcs, pairs$from[i], pairs$to[i], k = 10, max_overlap = 0.5))
+    run <- timed(k_best_paths(arcs, pairs$from[i], pairs$to[i], k = 10, max_overlap = 0.5,
+                              threads = pair_threads))
     total <- total + run$seconds
     cat(sprintf("%s pair %2d  %5d -> %5d  %6.2f s  %2d paths%s\n", net, i, pairs$from[i],
                 pairs$to[i], run$seconds, length(run$res),
                 if (run$stopped > 0) " (effort out)" else ""))
   }
-  cat(sprintf("%s: 12 pairs in %.1f s\n", net, total))
+  cat(sprintf("%s: 12 pairs in %.1f s (%d thread%s a call)\n", net, total, pair_threads,
+              if (pair_threads == 1) "" else "s"))
 }
