@@ -77,6 +77,12 @@
 // (their costs summed from the start) counts. Only when it kept too many
 // does the search from the start decide alone.
 //
+// Threads: the lists above and the distances off each chosen path are
+// pieces independent of each other, made side by side on limits.threads
+// threads once a search's ellipse is large (runPieces). Each writes arrays
+// of its own, and the pair lists are taken in the order one thread makes
+// them, so that no label depends on the threads.
+//
 // Effort: every label made counts; when a pair's labels exceed the effort
 // bound, the search stops at the last path it proved and says so
 // (exhausted()). A path is returned only when it is proven.
