@@ -930,6 +930,21 @@ bool LimitedOverlapSearch::before(int a, int b) {
   return lexLess(a, b);
 }
 
+// Whether the label made by extending label `from` to node w at `cost`
+// would close a cycle that costs no more than the rounding of before(): its
+// path then returns to w at no cost, which no simple path does. Only labels
+// no cheaper than that are read, so that on most arcs it reads none. Such a
+// label ties the one that first reached w and is no better in any
+// overlap; from the end without exact sums, where ties make no label
+// useless, a zero-weight cycle was walked round and round until the effort
+// bound ran out.
+bool LimitedOverlapSearch::closesFreeCycle(int from, int w, double cost) const {
+  const double least = cost - slack(std::max(cost, std::min(live_->cap, allWeights_)));
+  for (int p = from; p >= 0 && !(labels_[p].cost < least); p = labels_[p].parent)
+    if (labels_[p].node == w) return true;
+  return false;
+}
+
 // Overlaps as levels of 7 bits, one field of 8 bits per chosen path (the
 // newest kLevelDims, newest first, 8 a word: the newest paths tell labels
 // apart most often, and most tests read the first word alone), each level
@@ -1075,6 +1090,7 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, long lon
       // A path whose weights sum beyond the largest double is none, as for
       // simple paths: it would cost +Inf and fit every budget of its own.
       if (plain > bound || !(cost < kInf)) continue;
+      if (closesFreeCycle(li, w, cost)) continue;
       const double relaxed = cur.relaxed + relaxedWeight_[a];
       const double key = std::max(plain, relaxed + relaxedDist_[w] - sumLambdaBudget_);
       if (key > bound) continue;
