@@ -924,10 +924,16 @@ bool LimitedOverlapSearch::before(int a, int b) {
   const Label& x = labels_[a];
   const Label& y = labels_[b];
   if (x.cost > y.cost) return false;
-  if (x.cost < y.cost - slack(std::max(y.cost, std::min(live_->cap, allWeights_)))) return true;
+  if (x.cost < y.cost - tieSlack(y.cost)) return true;
   if (!ordersTies_) return false;
   if (x.length != y.length) return x.length < y.length;
   return lexLess(a, b);
+}
+
+// The rounding within which two prefixes, the dearer of cost `cost`, may
+// tie once the sums to come are added.
+double LimitedOverlapSearch::tieSlack(double cost) const {
+  return slack(std::max(cost, std::min(live_->cap, allWeights_)));
 }
 
 // Whether the label made by extending label `from` to node w at `cost`
@@ -939,7 +945,7 @@ bool LimitedOverlapSearch::before(int a, int b) {
 // useless, a zero-weight cycle was walked round and round until the effort
 // bound ran out.
 bool LimitedOverlapSearch::closesFreeCycle(int from, int w, double cost) const {
-  const double least = cost - slack(std::max(cost, std::min(live_->cap, allWeights_)));
+  const double least = cost - tieSlack(cost);
   for (int p = from; p >= 0 && !(labels_[p].cost < least); p = labels_[p].parent)
     if (labels_[p].node == w) return true;
   return false;

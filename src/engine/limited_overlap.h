@@ -326,6 +326,7 @@ class LimitedOverlapSearch {
   bool partsFirst(const std::vector<int>& a, const std::vector<int>& b) const;
   bool better(int a, int b);  // a before b in the order of ties, both at one node
   bool before(int a, int b);  // so for every extension of both
+  double tieSlack(double cost) const;
   bool closesFreeCycle(int from, int w, double cost) const;
   void pathOf(int label, std::vector<int>& arcs) const;
   double slack(double bound) const;

@@ -145,7 +145,8 @@ class QueryGraph {
   // of one end node share its tree and heaps, and pairs of different end
   // nodes run on up to `threads` threads (those the system could start);
   // threads beyond the end nodes help each pair's search of alternatives
-  // (options.pairThreads is set here). done counts the pairs answered. names serve the messages of errors.
+  // (options.pairThreads is set here). done counts the pairs answered.
+  // names serve the messages of errors.
   // The outcome does not depend on the threads: an error is that of the
   // first failing pair in pair order (a pair passes options.maxArcs when
   // it and the pairs before it hold more arcs), thrown once every thread
