@@ -99,10 +99,11 @@ nodes are answered (option \code{kpaths.threads}, 1 by default; at most
 pairs fail: that of the first failing pair in the order of the pairs.
 When the system cannot start all the threads, the pairs are answered on
 those that did start. With \code{max_overlap}, threads beyond the number of
-end nodes help each pair make the bounds of its search once they span
-a few thousand nodes: a long route of a city network on 4 threads takes
-about two thirds of its time on one, with the same paths and the same
-labels counted against the effort bound.}
+end nodes, and those whose pairs are all answered, help the pairs still
+running make the bounds of their searches once they span a few thousand
+nodes: a long route of a city network on 4 threads takes about two
+thirds of its time on one, with the same paths and the same labels
+counted against the effort bound.}
 
 \item{progress}{Whether a long query in an interactive session shows a
 progress bar (base R's \code{\link[utils:txtProgressBar]{utils::txtProgressBar()}}, shown after a second).

@@ -292,6 +292,13 @@ void LimitedOverlapSearch::reverseDistances(const std::vector<double>& arcWeight
   distances(target_, true, arcWeight.data(), inside_.data(), out, tree);
 }
 
+void LimitedOverlapSearch::runPiecesNow(int count, const std::function<void(int)>& piece) const {
+  if (insideCount_ >= limits_.threadedNodes)
+    runPieces(count, limits_.threads, piece, limits_.spare);
+  else
+    runPieces(count, 1, piece);
+}
+
 // Per chosen path j, inside the ellipse, the least cost off j's arcs still
 // to come, and the least cost off them from the start. (The least overlap
 // still to come needs no search of its own: the exact bounds list no
@@ -307,7 +314,7 @@ void LimitedOverlapSearch::singleBounds() {
   // One piece per chosen path, each into arrays of its own, laid side by
   // side after: threads writing neighbouring values would share cache lines.
   std::vector<std::vector<double>> toTarget(dims), fromStart(dims);
-  runPieces(static_cast<int>(dims), threadsNow(), [&](int jj) {
+  runPiecesNow(static_cast<int>(dims), [&](int jj) {
     const std::size_t j = static_cast<std::size_t>(jj);
     // Weights with j's arcs free.
     std::vector<double> w1(m);
@@ -549,7 +556,7 @@ void LimitedOverlapSearch::narrowTo(double cap) {
   std::vector<int> stale;
   for (std::size_t j = 0; j < dims; ++j)
     if (!(exactCap_[j] >= cap)) stale.push_back(static_cast<int>(j));
-  runPieces(static_cast<int>(stale.size()), threadsNow(), [&](int i) {
+  runPiecesNow(static_cast<int>(stale.size()), [&](int i) {
     const int j = stale[i];
     std::vector<Completion> fresh;
     exactFronts(j, wide, nullptr, nullptr, fresh, 1, 0);
@@ -591,7 +598,7 @@ void LimitedOverlapSearch::narrowTo(double cap) {
       multiplied_[v] = sum;
     }
     std::vector<std::vector<Completion>> lists(dims);
-    runPieces(static_cast<int>(dims), threadsNow(), [&](int jj) {
+    runPiecesNow(static_cast<int>(dims), [&](int jj) {
       const std::size_t j = static_cast<std::size_t>(jj);
       // The relaxed weights without j's multiplier, from the start.
       std::vector<double> w(g_.arcCount()), relaxedFrom;
@@ -798,7 +805,7 @@ void LimitedOverlapSearch::buildPairs(double cap) {
     std::vector<char> narrow = inside_;
     const int narrowCount = insideCount_;
     setEllipse(wide);
-    runPieces(static_cast<int>(stale.size()), threadsNow(), [&](int i) {
+    runPiecesNow(static_cast<int>(stale.size()), [&](int i) {
       const PairLists& lists = pairLists_[stale[i]];
       fits[i] = pairFronts(lists.j, lists.k, wide, kPairRoom, made[i]);
     });

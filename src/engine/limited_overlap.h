@@ -91,11 +91,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
 
 #include "engine/arc_graph.h"
+
+class SpareThreads;
 
 struct OverlapLimits {
   double theta = 1;  // share at most theta * cost(q) with each earlier path q
@@ -126,6 +129,9 @@ struct OverlapLimits {
   // change no result and no label, only the time.
   int threads = 1;
   int threadedNodes = 4096;
+  // Threads that the query's other pairs no longer use, which such a
+  // search may borrow as well (none: its own only).
+  SpareThreads* spare = nullptr;
 };
 
 // The budget of overlap with a chosen path of cost c: theta * c, as every
@@ -362,9 +368,9 @@ class LimitedOverlapSearch {
   std::vector<int> relaxedTree_;       // per node, first arc of its relaxed path
   std::vector<char> inside_;           // the ellipse
   int insideCount_ = 0;                // its nodes
-  int threadsNow() const {
-    return insideCount_ >= limits_.threadedNodes ? limits_.threads : 1;
-  }
+  // piece(0) .. piece(count - 1) on the search's threads, once its ellipse
+  // is large enough for them to pay.
+  void runPiecesNow(int count, const std::function<void(int)>& piece) const;
   double sumLambdaBudget_ = 0;
   // Per node, per chosen path (a node's values side by side): the least
   // cost off the path to the target, and from the start.

@@ -50,8 +50,18 @@ struct CallerHooks {
 
 }  // namespace
 
-void runPieces(int count, int threads, const std::function<void(int)>& piece) {
+void runPieces(int count, int threads, const std::function<void(int)>& piece,
+               SpareThreads* spare) {
   if (threads > count) threads = count;
+  if (threads < 1) threads = 1;
+  struct Borrowed {
+    SpareThreads* from;
+    int n;
+    ~Borrowed() {
+      if (n > 0) from->give(n);
+    }
+  } borrowed{spare, spare && count > threads ? spare->take(count - threads) : 0};
+  threads += borrowed.n;
   if (threads <= 1) {
     for (int i = 0; i < count; ++i) piece(i);
     return;

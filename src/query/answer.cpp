@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "engine/interrupt.h"
+#include "engine/parallel.h"
 #include "query/query.h"
 #include "query/query_internal.h"
 
@@ -254,7 +255,8 @@ int workersFor(const std::vector<Group>& groups, int threads) {
 // The answer must not depend on the threads: an error is that of the first
 // failing pair in pair order. A failing pair stops only the pairs after it;
 // those before it run to their end.
-void schedule(const std::vector<Group>& groups, int threads,
+// A worker that finds no group left gives its threads (perWorker) to spare.
+void schedule(const std::vector<Group>& groups, int threads, int perWorker, SpareThreads& spare,
               const std::function<void(std::size_t, std::atomic<long long>&)>& runPair,
               Stop& stop, Outcome& outcome, std::atomic<long long>& done,
               const std::function<void()>& whileWaiting) {
@@ -286,6 +288,7 @@ void schedule(const std::vector<Group>& groups, int threads,
         done.fetch_add(1);
       }
     }
+    spare.give(perWorker);
   };
   runWorkers(workersFor(groups, threads), work, stop, whileWaiting);
 }
@@ -340,6 +343,8 @@ void QueryGraph::answer(const std::vector<int>& starts, const std::vector<int>& 
   // Threads that no group of pairs takes help each pair with its lists.
   QueryOptions options = asked;
   options.pairThreads = std::max(1, threads / workersFor(groups, threads));
+  SpareThreads spare;
+  options.spareThreads = &spare;
   const Plan plan = planFor(options, names);
   if (!negative_)
     for (Group& group : groups) group.entry = entryFor(group.target);
@@ -353,7 +358,12 @@ void QueryGraph::answer(const std::vector<int>& starts, const std::vector<int>& 
   Outcome outcome(count);
   std::exception_ptr error;
   try {
-    schedule(groups, threads, runPair, stop, outcome, done, whileWaiting);
+    schedule(groups, threads, options.pairThreads, spare, runPair, stop, outcome, done,
+             whileWaiting);
+    // The pairs made again in order have one worker, which may borrow
+    // every other thread.
+    spare.take(threads);
+    spare.give(std::max(0, threads - options.pairThreads));
     if (outcome.overflow.load()) {
       error = countInOrder(out, options.maxArcs, runPair, stop, outcome, done, whileWaiting);
     } else if (stop.firstError.load() < count) {

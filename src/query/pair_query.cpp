@@ -183,6 +183,7 @@ void QueryGraph::overlapPairPaths(const PathTree& tree, int start, const QueryOp
   limits.maxStretch = options.maxStretch;
   limits.effort = options.effort;
   limits.threads = options.pairThreads;
+  limits.spare = options.spareThreads;
   if (options.overlapThreadedNodes >= 0) limits.threadedNodes = options.overlapThreadedNodes;
   if (options.overlapTurn > 0) {
     limits.firstTurn = options.overlapTurn;

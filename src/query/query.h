@@ -20,6 +20,8 @@
 #include "engine/path_tree.h"
 #include "engine/sidetrack_heaps.h"
 
+class SpareThreads;
+
 // How a query is bounded beyond its count of paths.
 struct PathLimits {
   // Paths costlier than this are not returned; the search ends at the first.
@@ -79,6 +81,9 @@ struct QueryOptions {
   // and bounds; answer() gives the pairs the threads they do not use
   // themselves. They change no result.
   int pairThreads = 1;
+  // Threads of the query whose workers ran out of pairs, which the pairs
+  // still running borrow for those lists too (set by answer()).
+  SpareThreads* spareThreads = nullptr;
   // For tests: the nodes a search's ellipse holds before its lists go to
   // those threads (below zero: the engine's default).
   int overlapThreadedNodes = -1;

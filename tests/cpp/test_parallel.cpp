@@ -82,3 +82,43 @@ TEST(RunPieces, TheCallersInterruptStopsEveryThread) {
 }
 
 }  // namespace
+
+namespace {
+
+// How many pieces ran at once, at most: each waits (up to 5 s) for `want`
+// pieces to run beside it.
+int mostAtOnce(int count, int threads, SpareThreads* spare, int want) {
+  std::atomic<int> now(0), most(0);
+  runPieces(
+      count, threads,
+      [&](int) {
+        const int at = now.fetch_add(1) + 1;
+        for (int m = most.load(); at > m && !most.compare_exchange_weak(m, at);) {
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (most.load() < want && std::chrono::steady_clock::now() < until)
+          std::this_thread::yield();
+        now.fetch_sub(1);
+      },
+      spare);
+  return most.load();
+}
+
+}  // namespace
+
+// Threads given to a SpareThreads run pieces beyond the caller's own, at
+// most as many as it holds, and are given back, also after an error.
+TEST(RunPieces, BorrowsSpareThreadsAndGivesThemBack) {
+  SpareThreads spare;
+  spare.give(3);
+  EXPECT_EQ(4, mostAtOnce(4, 1, &spare, 4));
+  EXPECT_EQ(1, spare.take(1));                // the 3 came back; 2 are left
+  EXPECT_EQ(3, mostAtOnce(8, 1, &spare, 3));  // 1 of its own and the 2
+  EXPECT_EQ(4, mostAtOnce(6, 2, &spare, 4));  // 2 of its own and the 2
+  EXPECT_THROW(runPieces(
+                   3, 1, [](int i) { if (i == 1) throw std::length_error("piece 1"); }, &spare),
+               std::length_error);
+  EXPECT_EQ(2, spare.take(10));
+  EXPECT_EQ(0, spare.take(10));
+  EXPECT_EQ(1, mostAtOnce(3, 1, &spare, 1));  // none to borrow
+}

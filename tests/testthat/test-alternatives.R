@@ -197,6 +197,14 @@ test_that("a pair's search on several threads gives what one thread gives", {
   one <- ask(1)
   expect_length(one$cost, 10)
   expect_identical(ask(4), one)
+  # Beside a short pair: its worker's thread goes to the long pair once the
+  # short one is answered.
+  near <- road$links[1, ]
+  both <- function(threads) {
+    k_best_paths(g, c(near$from, 1906), c(near$to, 3065), k = 10, max_overlap = 0.5,
+                 threads = threads)
+  }
+  expect_identical(both(2), both(1))
   old <- options(kpaths.max_labels = 40000)
   on.exit(options(old))
   expect_warning(stopped <- ask(1), class = "kpaths_search_stopped")
