@@ -48,6 +48,10 @@
 #'   least 0. The option `kpaths.max_result_arcs` bounds the arcs of one
 #'   chunk, as it bounds a result of [k_best_paths()]; paths found beyond it
 #'   stay for a call that asks for fewer.
+#' @param threads With `max_overlap`, the threads on which the search makes
+#'   its bounds once they span a few thousand nodes (option
+#'   `kpaths.threads`, 1 by default; at most 1,024): the same paths, and the
+#'   same labels counted against the effort bound, with any number.
 #' @param x An iterator, for `print()`.
 #' @return `path_iterator()`: an object of class `"kpaths_iterator"`.
 #'   `next_paths()`: a `"kpaths"` result (see [k_best_paths()]) of at most
@@ -95,12 +99,14 @@
 #' it
 path_iterator <- function(graph, from, to, ..., weight = "weight", weights = NULL,
                           directed = TRUE, nodes = NULL, max_cost = Inf, simple = FALSE,
-                          mode = c("out", "in", "all"), max_overlap = NULL, max_stretch = Inf) {
+                          mode = c("out", "in", "all"), max_overlap = NULL, max_stretch = Inf,
+                          threads = getOption("kpaths.threads", 1L)) {
   call <- sys.call()
   fail <- failing_in(call)
   check_no_dots(fail, ...)
   check_max_cost(max_cost, fail)
   check_flag(simple, "simple", fail)
+  threads <- check_threads(threads, fail)
   alt <- overlap_options(max_overlap, max_stretch, simple, missing(simple), fail)
   input <- graph_input(graph, weight, weights, directed, nodes, mode,
                        given = c(weight = !missing(weight), directed = !missing(directed),
@@ -119,7 +125,7 @@ path_iterator <- function(graph, from, to, ..., weight = "weight", weights = NUL
   kind <- iterator_kind(simple, max_overlap)
   ptr <- call_native(call, "kpaths_iterator_new", native$ptr, g$nodes, ends$from,
                      ends$to, kind$code, as.double(max_cost), max(alt$overlap, 0),
-                     alt$stretch, alt$effort)
+                     alt$stretch, alt$effort, threads)
   structure(list(ptr = ptr, graph = g, from = ends$from, to = ends$to, kind = kind$name,
                  max_cost = max_cost, max_overlap = max_overlap, max_stretch = max_stretch),
             class = "kpaths_iterator")

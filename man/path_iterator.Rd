@@ -19,7 +19,8 @@ path_iterator(
   simple = FALSE,
   mode = c("out", "in", "all"),
   max_overlap = NULL,
-  max_stretch = Inf
+  max_stretch = Inf,
+  threads = getOption("kpaths.threads", 1L)
 )
 
 next_paths(it, n = 1)
@@ -106,6 +107,11 @@ Details for the order of ties and the effort bound.}
 \item{max_stretch}{Only paths whose cost is at most \code{max_stretch} times
 the cheapest path's cost of their pair (\code{Inf}, the default, for no such
 bound; route planners use 1.25 to 1.5). Works in every mode.}
+
+\item{threads}{With \code{max_overlap}, the threads on which the search makes
+its bounds once they span a few thousand nodes (option
+\code{kpaths.threads}, 1 by default; at most 1,024): the same paths, and the
+same labels counted against the effort bound, with any number.}
 
 \item{it}{An iterator made by \code{path_iterator()}.}
 

@@ -253,7 +253,7 @@ local({
   fails(.Call("kpaths_graph_query", ptr, names, 1L, 2L, 1000000L, Inf, 0L, 1e9, 0L, 1L, NULL,
               -1, Inf, 0, PACKAGE = "kpaths"), "time limit")
   # An interrupted iterator goes on: the next chunk starts at rank 1.
-  it <- .Call("kpaths_iterator_new", ptr, names, 1L, 2L, 0L, Inf, 1, Inf, 0, PACKAGE = "kpaths")
+  it <- .Call("kpaths_iterator_new", ptr, names, 1L, 2L, 0L, Inf, 1, Inf, 0, 1L, PACKAGE = "kpaths")
   setTimeLimit(elapsed = 0.05, transient = TRUE)
   fails(.Call("kpaths_iterator_next", it, names, 1000000, 1e9, PACKAGE = "kpaths"), "time limit")
   setTimeLimit()
@@ -264,7 +264,8 @@ local({
 # ---- path iterators -----------------------------------------------------------
 itn <- with_args("kpaths_iterator_new", list(graph = graph, nodeNames = c("s", "a", "t"),
                                              start = 1L, target = 3L, mode = 0L, maxCost = Inf,
-                                             maxOverlap = 1, maxStretch = Inf, effort = 0))
+                                             maxOverlap = 1, maxStretch = Inf, effort = 0,
+                                             threads = 1L))
 it <- itn()
 itx <- with_args("kpaths_iterator_next", list(it = it, nodeNames = c("s", "a", "t"), n = 1,
                                               maxArcs = 1e8))
@@ -285,6 +286,7 @@ fails(itn(mode = 2L, maxOverlap = -1), "'max_overlap' must be a single number fr
 fails(itn(maxStretch = 0.5), "'max_stretch' must be a single number of at least 1")
 fails(itn(effort = NA_real_), "must not be NA")
 fails(itn(maxCost = "x"), "'maxCost' must be a number")
+fails(itn(threads = 0L), "'threads' must be a whole number from 1 to 1024")
 fails(itn(maxCost = NA_real_), "'maxCost' must not be NA")
 fails(itx(it = graph), "'it' is not an iterator made by path_iterator")
 fails(itx(nodeNames = "s"), "'nodeNames' must hold one name per node")

@@ -15,7 +15,7 @@
 #include "query/query_internal.h"
 
 PairCursor::PairCursor(QueryGraph& graph, int start, int target, Mode mode, double maxCost,
-                       double maxOverlap, double maxStretch, long long effort)
+                       double maxOverlap, double maxStretch, long long effort, int threads)
     : graph_(graph),
       start_(start),
       target_(target),
@@ -24,7 +24,8 @@ PairCursor::PairCursor(QueryGraph& graph, int start, int target, Mode mode, doub
       bound_(maxCost < DBL_MAX ? maxCost : DBL_MAX),
       theta_(mode == kOverlap ? maxOverlap : 1),
       stretch_(maxStretch),
-      effort_(effort) {
+      effort_(effort),
+      threads_(threads) {
   if (mode_ == kOverlap && graph_.negative_)
     throw InvalidArgument(ErrorKind::kBadWeight,
                           "'max_overlap' needs weights that are not negative: "
@@ -88,6 +89,7 @@ void PairCursor::prepare(const char* const* names) {
     limits.maxCost = bound_ < DBL_MAX ? bound_ : INFINITY;
     limits.maxStretch = stretch_;
     limits.effort = effort_;
+    limits.threads = threads_;
     search_ = PairSearch::alternatives(*g.simple_, g.simpleToMain_, e.tree, start_, limits);
   } else if (simpleSearch_) {
     {

@@ -33,10 +33,11 @@ class PairCursor {
 
   // start and target are 0-based; paths costlier than maxCost, or than
   // maxStretch times the pair's cheapest, are never given. effort bounds
-  // the labels of an overlap search (0: none), as QueryOptions::effort.
+  // the labels of an overlap search (0: none), as QueryOptions::effort;
+  // threads make its lists, as QueryOptions::pairThreads.
   PairCursor(QueryGraph& graph, int start, int target, Mode mode, double maxCost,
              double maxOverlap = 1, double maxStretch = std::numeric_limits<double>::infinity(),
-             long long effort = 0);
+             long long effort = 0, int threads = 1);
   ~PairCursor();
 
   // Builds the tree the search needs, if not done yet. Cycle errors name
@@ -72,6 +73,7 @@ class PairCursor {
   double bound_;
   double theta_, stretch_;
   long long effort_;
+  int threads_;
   std::shared_ptr<QueryGraph::Entry> entry_;
   bool simpleSearch_ = false;  // simple paths that are not the walks
   std::unique_ptr<SidetrackHeaps> heaps_;  // on entry_'s tree, the cursor's own

@@ -17,7 +17,7 @@ const R_CallMethodDef callMethods[] = {
     {"kpaths_graph_alive", reinterpret_cast<DL_FUNC>(&kpaths_graph_alive), 1},
     {"kpaths_graph_matches", reinterpret_cast<DL_FUNC>(&kpaths_graph_matches), 6},
     {"kpaths_graph_query", reinterpret_cast<DL_FUNC>(&kpaths_graph_query), 14},
-    {"kpaths_iterator_new", reinterpret_cast<DL_FUNC>(&kpaths_iterator_new), 9},
+    {"kpaths_iterator_new", reinterpret_cast<DL_FUNC>(&kpaths_iterator_new), 10},
     {"kpaths_iterator_next", reinterpret_cast<DL_FUNC>(&kpaths_iterator_next), 4},
     {"kpaths_iterator_state", reinterpret_cast<DL_FUNC>(&kpaths_iterator_state), 1},
     {"kpaths_iterator_drop", reinterpret_cast<DL_FUNC>(&kpaths_iterator_drop), 4},

@@ -72,7 +72,7 @@ PathIterator* argIterator(SEXP ptr) {
 
 extern "C" SEXP kpaths_iterator_new(SEXP graph, SEXP nodeNames, SEXP start, SEXP target,
                                     SEXP mode, SEXP maxCost, SEXP maxOverlap,
-                                    SEXP maxStretch, SEXP effort) {
+                                    SEXP maxStretch, SEXP effort, SEXP threads) {
   resetQueryState();
   if (TYPEOF(graph) != EXTPTRSXP || R_ExternalPtrTag(graph) != graphTag())
     failWith(ErrorKind::kBadArgument, "'graph' is not a graph made by kpaths_graph()");
@@ -100,6 +100,9 @@ extern "C" SEXP kpaths_iterator_new(SEXP graph, SEXP nodeNames, SEXP start, SEXP
   const double labels = argDouble(effort, "effort");
   if (!(labels >= 0)) failWith(ErrorKind::kBadArgument, "'effort' must not be negative");
   const long long effortBound = labels >= 9e18 ? 0 : static_cast<long long>(labels);
+  const int listThreads = argInteger(threads, "threads");
+  if (listThreads == NA_INTEGER || listThreads < 1 || listThreads > 1024)
+    failWith(ErrorKind::kBadArgument, "'threads' must be a whole number from 1 to 1024");
 
   // The pointer exists, empty, before the search, as for graphs.
   SEXP ptr = PROTECT(R_MakeExternalPtr(nullptr, iteratorTag(), graph));
@@ -111,7 +114,7 @@ extern "C" SEXP kpaths_iterator_new(SEXP graph, SEXP nodeNames, SEXP start, SEXP
     std::unique_ptr<PathIterator> it(new PathIterator{hold, from - 1, nullptr});
     it->cursor.reset(
         new PairCursor(*g, from - 1, to - 1, static_cast<PairCursor::Mode>(kind), bound, theta,
-                       stretch, effortBound));
+                       stretch, effortBound, listThreads));
     try {
       // The tree now, so that a negative cycle is an error of the call
       // that makes the iterator.

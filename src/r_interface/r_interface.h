@@ -49,7 +49,8 @@ SEXP kpaths_graph_query(SEXP ptr, SEXP nodeNames, SEXP starts, SEXP targets, SEX
 // costlier than maxCost are never given. Returns an external pointer whose
 // finalizer frees the search; it keeps the graph's pointer alive.
 SEXP kpaths_iterator_new(SEXP graph, SEXP nodeNames, SEXP start, SEXP target, SEXP mode,
-                         SEXP maxCost, SEXP maxOverlap, SEXP maxStretch, SEXP effort);
+                         SEXP maxCost, SEXP maxOverlap, SEXP maxStretch, SEXP effort,
+                         SEXP threads);
 
 // The next n paths of an iterator, as kpaths_graph_query returns them,
 // ranks going on from the paths given before; fewer at the end, then none.

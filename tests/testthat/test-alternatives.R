@@ -205,6 +205,11 @@ test_that("a pair's search on several threads gives what one thread gives", {
                  threads = threads)
   }
   expect_identical(both(2), both(1))
+  # An iterator's search on threads: the paths of the query.
+  it <- path_iterator(g, 1906, 3065, max_overlap = 0.5, threads = 4)
+  chunk <- next_paths(it, 10)
+  fields <- c("best.paths", "cost", "overlap")
+  expect_identical(unclass(chunk)[fields], unclass(one)[fields])
   old <- options(kpaths.max_labels = 40000)
   on.exit(options(old))
   expect_warning(stopped <- ask(1), class = "kpaths_search_stopped")

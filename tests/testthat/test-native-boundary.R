@@ -43,7 +43,7 @@ test_that("routines are registered with their arity and still found by name", {
   expect_identical(arity[order(names(arity))],
                    c(bozghale = 9L, kpaths_digit_strings = 3L, kpaths_graph_alive = 1L,
                      kpaths_graph_matches = 6L, kpaths_graph_new = 6L, kpaths_graph_query = 14L,
-                     kpaths_graph_release = 1L, kpaths_iterator_drop = 4L, kpaths_iterator_new = 9L, kpaths_iterator_next = 4L,
+                     kpaths_graph_release = 1L, kpaths_iterator_drop = 4L, kpaths_iterator_new = 10L, kpaths_iterator_next = 4L,
                      kpaths_iterator_state = 1L, kpaths_name_find = 3L, kpaths_name_index = 1L, kpaths_number_ids = 3L,
                      kpaths_state_graph = 4L))
   expect_identical(.Call("kpaths_digit_strings", 2L, 2L, 1L, PACKAGE = "kpaths"),

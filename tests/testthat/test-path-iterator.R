@@ -125,6 +125,9 @@ test_that("arguments are checked, with classed errors", {
   expect_error(path_iterator(roads, c("a", "b"), "c"), "one pair", class = "kpaths_bad_argument")
   expect_error(path_iterator(roads, "a", "x"), class = "kpaths_unknown_node")
   expect_error(path_iterator(roads, "a", "c", k = 3), "unknown arguments: k")
+  for (threads in list(0, 1.5, NA, "2", c(1, 2)))
+    expect_error(path_iterator(roads, "a", "c", threads = threads), "'threads'",
+                 class = "kpaths_bad_argument")
   expect_error(path_iterator(kpaths_graph(roads), "a", "c", weight = "w"), "kpaths_graph")
   cycle <- data.frame(from = c("a", "b", "b"), to = c("b", "a", "c"), weight = c(1, -3, 1))
   expect_error(path_iterator(cycle, "a", "c"), "\"b~a\"", class = "kpaths_negative_cycle")

@@ -33,7 +33,7 @@ sound <- function(call, check, label) list(call = call, check = check, label = l
 arities <- c(bozghale = 9L, kpaths_state_graph = 4L,
              kpaths_digit_strings = 3L, kpaths_graph_new = 6L, kpaths_graph_query = 14L,
              kpaths_graph_release = 1L, kpaths_graph_alive = 1L, kpaths_number_ids = 3L,
-             kpaths_name_index = 1L, kpaths_name_find = 3L, kpaths_iterator_new = 9L,
+             kpaths_name_index = 1L, kpaths_name_find = 3L, kpaths_iterator_new = 10L,
              kpaths_iterator_next = 4L, kpaths_iterator_state = 1L, kpaths_iterator_drop = 4L,
              kpaths_graph_matches = 6L)
 has <- function(routine) is.loaded(routine, PACKAGE = "kpaths")
@@ -199,7 +199,7 @@ names_rows <- when("kpaths_name_find", list(
 
 # Iterators: made on a graph, advanced with every argument wrong in turn;
 # read back, or on a graph released under them; pointers that are not ones.
-make_iterator <- quote(it <- .Call("kpaths_iterator_new", p, c("a", "b", "c"), 1L, 3L, 0L, Inf, 1, Inf, 0,
+make_iterator <- quote(it <- .Call("kpaths_iterator_new", p, c("a", "b", "c"), 1L, 3L, 0L, Inf, 1, Inf, 0, 1L,
                                    PACKAGE = "kpaths"))
 on_iterator <- function(...) on_graph(make_iterator, ...)
 iterator_next_with <- function(position, value) {
@@ -208,23 +208,25 @@ iterator_next_with <- function(position, value) {
   on_iterator(native("kpaths_iterator_next", args))
 }
 it_rows <- when("kpaths_iterator_new", list(
-  bad(on_graph(native("kpaths_iterator_new", list(1, c("a", "b", "c"), 1L, 3L, 0L, Inf, 1, Inf, 0))),
+  bad(on_graph(native("kpaths_iterator_new", list(1, c("a", "b", "c"), 1L, 3L, 0L, Inf, 1, Inf, 0, 1L))),
       "graph"),
-  bad(on_graph(native("kpaths_iterator_new", list(quote(p), "a", 1L, 3L, 0L, Inf, 1, Inf, 0))), "nodeNames"),
-  bad(on_graph(native("kpaths_iterator_new", list(quote(p), c("a", "b", "c"), 0L, 3L, 0L, Inf, 1, Inf, 0))),
+  bad(on_graph(native("kpaths_iterator_new", list(quote(p), "a", 1L, 3L, 0L, Inf, 1, Inf, 0, 1L))), "nodeNames"),
+  bad(on_graph(native("kpaths_iterator_new", list(quote(p), c("a", "b", "c"), 0L, 3L, 0L, Inf, 1, Inf, 0, 1L))),
       "node positions"),
-  bad(on_graph(native("kpaths_iterator_new", list(quote(p), c("a", "b", "c"), 1L, NA, 0L, Inf, 1, Inf, 0))),
+  bad(on_graph(native("kpaths_iterator_new", list(quote(p), c("a", "b", "c"), 1L, NA, 0L, Inf, 1, Inf, 0, 1L))),
       "NA"),
-  bad(on_graph(native("kpaths_iterator_new", list(quote(p), c("a", "b", "c"), 1L, 3L, 7L, Inf, 1, Inf, 0))),
+  bad(on_graph(native("kpaths_iterator_new", list(quote(p), c("a", "b", "c"), 1L, 3L, 7L, Inf, 1, Inf, 0, 1L))),
       "'mode'"),
-  bad(on_graph(native("kpaths_iterator_new", list(quote(p), c("a", "b", "c"), 1L, 3L, 0L, NULL, 1, Inf, 0))),
+  bad(on_graph(native("kpaths_iterator_new", list(quote(p), c("a", "b", "c"), 1L, 3L, 0L, NULL, 1, Inf, 0, 1L))),
       "maxCost"),
   bad(on_graph(native("kpaths_iterator_new", list(quote(p), c("a", "b", "c"), 1L, 3L, 2L, Inf, 1.5,
-                                                  Inf, 0))), "'max_overlap'"),
+                                                  Inf, 0, 1L))), "'max_overlap'"),
   bad(on_graph(native("kpaths_iterator_new", list(quote(p), c("a", "b", "c"), 1L, 3L, 0L, Inf, 1,
-                                                  0.5, 0))), "'max_stretch'"),
+                                                  0.5, 0, 1L))), "'max_stretch'"),
   bad(on_graph(native("kpaths_iterator_new", list(quote(p), c("a", "b", "c"), 1L, 3L, 2L, Inf, 0.5,
-                                                  Inf, NA))), "'effort'"),
+                                                  Inf, NA, 1L))), "'effort'"),
+  bad(on_graph(native("kpaths_iterator_new", list(quote(p), c("a", "b", "c"), 1L, 3L, 2L, Inf, 0.5,
+                                                  Inf, 0, 0L))), "'threads'"),
   bad(iterator_next_with(1, quote(p)), "not an iterator"),
   bad(iterator_next_with(1, dll_handle), "not an iterator"),
   bad(iterator_next_with(2, NULL), "nodeNames"),

@@ -27,7 +27,7 @@ queries <- list(
   digit_strings = function() .Call("kpaths_digit_strings", 5L, 3L, 2L, PACKAGE = "kpaths"),
   iterator = function() {
     ptr <- .Call("kpaths_graph_new", g$nodes, g$from, g$to, g$weight, 0L, 64, PACKAGE = "kpaths")
-    it <- .Call("kpaths_iterator_new", ptr, g$nodes, 1L, 16L, 0L, Inf, 1, Inf, 0, PACKAGE = "kpaths")
+    it <- .Call("kpaths_iterator_new", ptr, g$nodes, 1L, 16L, 0L, Inf, 1, Inf, 0, 1L, PACKAGE = "kpaths")
     first <- .Call("kpaths_iterator_next", it, g$nodes, 7, 1e8, PACKAGE = "kpaths")
     first <- .Call("kpaths_iterator_drop", it, 0, 7, first, PACKAGE = "kpaths")
     list(first, .Call("kpaths_iterator_next", it, g$nodes, 43, 1e8, PACKAGE = "kpaths"),
