@@ -112,12 +112,14 @@ test_that("a path iterator read while a threaded query on its graph runs gives r
   # the end node of many of the query's pairs
   it <- path_iterator(g, case$from[1], case$to[1])
   chunks <- list()
-  found <- query_with_progress(g, case$from, case$to, 20, 4, function(done, total) {
+  # Progress comes every 20 ms: at k = 20 the query could end in less
+  # (some 30 ms here), before the first call; at 100 it lasts some 100 ms.
+  found <- query_with_progress(g, case$from, case$to, 100, 4, function(done, total) {
     if (done < total && length(chunks) < 10) chunks[[length(chunks) + 1]] <<- next_paths(it, 7)
   })
   expect_gt(length(chunks), 0)
   fresh <- kpaths_graph(case$d, directed = FALSE)
-  want <- k_best_paths(fresh, case$from, case$to, k = 20)
+  want <- k_best_paths(fresh, case$from, case$to, k = 100)
   expect_identical(found$edges, unclass(want)$edges)
   all <- k_best_paths(fresh, case$from[1], case$to[1], k = 7 * length(chunks))
   expect_identical(unlist(lapply(chunks, function(x) x$cost)), all$cost)
