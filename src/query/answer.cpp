@@ -342,8 +342,11 @@ void QueryGraph::answer(const std::vector<int>& starts, const std::vector<int>& 
   std::vector<Group> groups = groupPairs(targets, groupOfPair);
   // Threads that no group of pairs takes help each pair with its lists.
   QueryOptions options = asked;
-  options.pairThreads = std::max(1, threads / workersFor(groups, threads));
+  const int workers = workersFor(groups, threads);
+  options.pairThreads = std::max(1, threads / workers);
+  // What the division leaves over is spare from the start.
   SpareThreads spare;
+  spare.give(std::max(0, threads - workers * options.pairThreads));
   options.spareThreads = &spare;
   const Plan plan = planFor(options, names);
   if (!negative_)

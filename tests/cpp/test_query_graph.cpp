@@ -123,9 +123,10 @@ TEST(QueryGraphOverlap, ErrorOfTheFirstFailingPairWhateverTheThreads) {
 }
 
 // The threads of workers that ran out of pairs go to the pairs still running
-// (for their lists), which must make the same labels as on one thread: a
-// long pair of a grid beside short ones, with and without an effort bound
-// that stops it.
+// (for their lists), and so does what the division of the threads among the
+// groups of pairs leaves over: the same labels as on one thread. A long pair
+// of a grid beside short ones, with and without an effort bound that stops
+// it; 5 pairs on 4 threads, and 2 on 3 (one thread left over).
 TEST(QueryGraphOverlap, ThreadsLentByIdleWorkersChangeNoLabel) {
   const int n = 24;
   GridArcs grid(n);
@@ -134,26 +135,32 @@ TEST(QueryGraphOverlap, ThreadsLentByIdleWorkersChangeNoLabel) {
     grid.weights[i] = 1 + static_cast<double>((i * 7919) % 97) / 10;
   QueryGraph graph(n * n, grid.from.data(), grid.to.data(), grid.weights.data(), grid.count(),
                    1, 1 << 30);
-  const std::vector<int> starts{0, 1, 30, 100, 7}, targets{n * n - 1, 2, 31, 101, 8};
-  for (long long effort : {0LL, 1500LL}) {
-    QueryOptions options;
-    options.k = 12;
-    options.maxOverlap = 0.5;
-    options.effort = effort;
-    options.resolve = true;
-    options.overlapThreadedNodes = 0;  // the grid's ellipses are small
-    std::vector<PairPaths> one, four;
-    std::atomic<long long> done(0);
-    graph.answer(starts, targets, options, 1, nullptr, one, done, [] {});
-    graph.answer(starts, targets, options, 4, nullptr, four, done, [] {});
-    ASSERT_EQ(one.size(), four.size());
-    for (std::size_t i = 0; i < one.size(); ++i) {
-      EXPECT_EQ(one[i].cost, four[i].cost) << "pair " << i << ", effort " << effort;
-      EXPECT_EQ(one[i].position, four[i].position) << "pair " << i << ", effort " << effort;
-      EXPECT_EQ(one[i].labels, four[i].labels) << "pair " << i << ", effort " << effort;
-      EXPECT_EQ(one[i].stopped, four[i].stopped) << "pair " << i << ", effort " << effort;
+  const std::vector<int> allStarts{0, 1, 30, 100, 7}, allTargets{n * n - 1, 2, 31, 101, 8};
+  for (int pairs : {5, 2})
+    for (long long effort : {0LL, 1500LL}) {
+      const int threads = pairs == 5 ? 4 : 3;
+      const std::vector<int> starts(allStarts.begin(), allStarts.begin() + pairs),
+          targets(allTargets.begin(), allTargets.begin() + pairs);
+      QueryOptions options;
+      options.k = 12;
+      options.maxOverlap = 0.5;
+      options.effort = effort;
+      options.resolve = true;
+      options.overlapThreadedNodes = 0;  // the grid's ellipses are small
+      std::vector<PairPaths> one, more;
+      std::atomic<long long> done(0);
+      graph.answer(starts, targets, options, 1, nullptr, one, done, [] {});
+      graph.answer(starts, targets, options, threads, nullptr, more, done, [] {});
+      ASSERT_EQ(one.size(), more.size());
+      for (std::size_t i = 0; i < one.size(); ++i) {
+        const std::string at = "pair " + std::to_string(i) + " of " + std::to_string(pairs) +
+                               ", effort " + std::to_string(effort);
+        EXPECT_EQ(one[i].cost, more[i].cost) << at;
+        EXPECT_EQ(one[i].position, more[i].position) << at;
+        EXPECT_EQ(one[i].labels, more[i].labels) << at;
+        EXPECT_EQ(one[i].stopped, more[i].stopped) << at;
+      }
+      EXPECT_EQ(effort > 0, one[0].stopped) << "effort " << effort;
+      EXPECT_GE(one[0].cost.size(), 4u);
     }
-    EXPECT_EQ(effort > 0, one[0].stopped) << "effort " << effort;
-    EXPECT_GE(one[0].cost.size(), 4u);
-  }
 }

@@ -66,13 +66,20 @@ void runGraphQuery(const kfuzz::QueryCase& q, bool simple, kfuzz::QueryAnswer& a
   options.effort = 20000;  // small graphs; a search stopped early is still checked
   options.overlapTurn = overlapTurn;
   options.overlapThreadedNodes = threadedNodes;
-  const std::vector<int> starts{q.start, q.start}, targets{q.target, q.target};
+  std::vector<int> starts{q.start, q.start}, targets{q.target, q.target};
+  int threads = 2;
+  if (threadedNodes >= 0) {
+    // A pair of another end beside them, so that threads are lent between
+    // the two groups of pairs.
+    starts.push_back(q.target);
+    targets.push_back(q.start);
+    threads = 3;
+  }
   std::vector<PairPaths> pairs;
   std::atomic<long long> done(0);
-  graph.answer(starts, targets, options, 2, texts.data(), pairs, done, [] {});
-  for (const PairPaths& p : pairs)
-    if (p.arcs != pairs[0].arcs || p.cost != pairs[0].cost)
-      kfuzz::fail("a second query of the same pair gives other paths [" + kfuzz::describe(q) + "]");
+  graph.answer(starts, targets, options, threads, texts.data(), pairs, done, [] {});
+  if (pairs[1].arcs != pairs[0].arcs || pairs[1].cost != pairs[0].cost)
+    kfuzz::fail("a second query of the same pair gives other paths [" + kfuzz::describe(q) + "]");
   const ArcGraph& g = graph.arcs();
   for (std::size_t i = 0; i < pairs[0].cost.size(); ++i) {
     answer.arcs.emplace_back();
