@@ -550,19 +550,73 @@ void LimitedOverlapSearch::narrowTo(double cap) {
   exactFound_.resize(dims);
   exactCap_.resize(dims, -kInf);
   const double wide = std::min(cap * (1 + kExactCapAbove), std::max(cap, pathLimit_));
-  bool remake = false;
-  for (std::size_t j = 0; j < dims; ++j) remake = remake || !(exactCap_[j] >= cap);
-  if (remake) setEllipse(wide);
   std::vector<int> stale;
   for (std::size_t j = 0; j < dims; ++j)
     if (!(exactCap_[j] >= cap)) stale.push_back(static_cast<int>(j));
-  runPiecesNow(static_cast<int>(stale.size()), [&](int i) {
-    const int j = stale[i];
-    std::vector<Completion> fresh;
-    exactFronts(j, wide, nullptr, nullptr, fresh, 1, 0);
-    exactFound_[j].swap(fresh);
-    exactCap_[j] = wide;
-  });
+  // The mixed bounds cost a second list per chosen path; they pay once the
+  // searches grow.
+  mixed_ = false;
+  const long long after = limits_.mixedBoundsAfter;
+  if (after >= 0 && dims > 1 && !took_.empty() && took_.back() >= after)
+    for (std::size_t j = 0; j < dims; ++j) mixed_ = mixed_ || lambda_[j] > 0;
+  // Made for the wider cap too: they bound every label within it, and the
+  // path's next cap (3 % above the last path where this one was 1 %) lies
+  // within it. Remade for each path: the multipliers change.
+  const bool remix = mixed_ && !(mixedCap_ >= cap);
+  const int exactPieces = static_cast<int>(stale.size());
+  std::vector<std::vector<Completion>> mixedFound(remix ? dims : 0);
+  if (exactPieces > 0 || remix) {
+    setEllipse(wide);
+    if (remix) {
+      // Per node, the most all chosen paths' multiplied overlaps can add to
+      // a completion within the cap.
+      const double wideBound = wide + slack(wide);
+      multiplied_.assign(n, 0.0);
+      for (int v = 0; v < n; ++v) {
+        if (!inside_[v]) continue;
+        const double rest = wideBound - fromStart_[v];
+        double sum = 0;
+        for (std::size_t q = 0; q < dims; ++q)
+          if (lambda_[q] > 0)
+            sum += lambda_[q] * (unit_[q] ? budget_[q] : std::min(budget_[q], rest));
+        multiplied_[v] = sum;
+      }
+    }
+    // Both kinds of list in one set of pieces, the exact ones (mostly one,
+    // the newest path's, and large) first: made one kind after the other,
+    // the threads waited for that one list.
+    runPiecesNow(exactPieces + static_cast<int>(mixedFound.size()), [&](int i) {
+      if (i < exactPieces) {
+        const int j = stale[i];
+        std::vector<Completion> fresh;
+        exactFronts(j, wide, nullptr, nullptr, fresh, 1, 0);
+        exactFound_[j].swap(fresh);
+        exactCap_[j] = wide;
+        return;
+      }
+      const int jj = i - exactPieces;
+      const std::size_t j = static_cast<std::size_t>(jj);
+      // The relaxed weights without j's multiplier, from the start.
+      std::vector<double> w(g_.arcCount()), relaxedFrom;
+      for (int a = 0; a < g_.arcCount(); ++a) {
+        w[a] = relaxedWeight_[a];
+        for (int k = onFirst_[a]; k < onFirst_[a + 1]; ++k)
+          if (onList_[k] == jj) w[a] -= lambda_[j] * amount(jj, a);
+      }
+      distances(start_, false, w.data(), inside_.data(), relaxedFrom, nullptr);
+      exactFronts(jj, wide, relaxedWeight_.data(), relaxedFrom.data(), mixedFound[j],
+                  static_cast<int>(dims), jj);
+    });
+  }
+  if (remix) {
+    // In the order of the chosen paths, as one thread lists them, over the
+    // wider cap's ellipse, which the later caps of the path search in.
+    found_.clear();
+    for (const std::vector<Completion>& l : mixedFound)
+      found_.insert(found_.end(), l.begin(), l.end());
+    gatherFronts(found_, mixedLists_);
+    mixedCap_ = wide;
+  }
   setEllipse(cap);
   found_.clear();
   for (std::size_t j = 0; j < dims; ++j) {
@@ -573,50 +627,6 @@ void LimitedOverlapSearch::narrowTo(double cap) {
   gatherFronts(found_, exactLists_);
   livePairs_.clear();
   if (pairsWanted()) buildPairs(cap);
-  // The mixed bounds cost a second list per chosen path; they pay once the
-  // searches grow.
-  mixed_ = false;
-  const long long after = limits_.mixedBoundsAfter;
-  if (after >= 0 && dims > 1 && !took_.empty() && took_.back() >= after)
-    for (std::size_t j = 0; j < dims; ++j) mixed_ = mixed_ || lambda_[j] > 0;
-  // Made for the wider cap too: they bound every label within it, and the
-  // path's next cap (3 % above the last path where this one was 1 %) lies
-  // within it. Remade for each path: the multipliers change.
-  if (mixed_ && !(mixedCap_ >= cap)) {
-    setEllipse(wide);
-    const double wideBound = wide + slack(wide);
-    found_.clear();
-    // Per node, the most all chosen paths' multiplied overlaps can add to a
-    // completion within the cap.
-    multiplied_.assign(n, 0.0);
-    for (int v = 0; v < n; ++v) {
-      if (!inside_[v]) continue;
-      const double rest = wideBound - fromStart_[v];
-      double sum = 0;
-      for (std::size_t q = 0; q < dims; ++q)
-        if (lambda_[q] > 0) sum += lambda_[q] * (unit_[q] ? budget_[q] : std::min(budget_[q], rest));
-      multiplied_[v] = sum;
-    }
-    std::vector<std::vector<Completion>> lists(dims);
-    runPiecesNow(static_cast<int>(dims), [&](int jj) {
-      const std::size_t j = static_cast<std::size_t>(jj);
-      // The relaxed weights without j's multiplier, from the start.
-      std::vector<double> w(g_.arcCount()), relaxedFrom;
-      for (int a = 0; a < g_.arcCount(); ++a) {
-        w[a] = relaxedWeight_[a];
-        for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i)
-          if (onList_[i] == jj) w[a] -= lambda_[j] * amount(jj, a);
-      }
-      distances(start_, false, w.data(), inside_.data(), relaxedFrom, nullptr);
-      exactFronts(jj, wide, relaxedWeight_.data(), relaxedFrom.data(), lists[j],
-                  static_cast<int>(dims), jj);
-    });
-    // In the order of the chosen paths, as one thread lists them.
-    for (const std::vector<Completion>& l : lists) found_.insert(found_.end(), l.begin(), l.end());
-    gatherFronts(found_, mixedLists_);
-    mixedCap_ = wide;
-    setEllipse(cap);
-  }
 }
 
 // For chosen paths j and k, per node of the ellipse, the completions that no
