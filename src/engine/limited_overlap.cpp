@@ -528,14 +528,16 @@ void LimitedOverlapSearch::lagrange(double& upper, double limit) {
 // the tighter the cap, the fewer completions to list.
 // Only nodes v with dist(start, v) + dist(v, target) within cap (and its
 // slack) can lie on a path within it.
-void LimitedOverlapSearch::setEllipse(double cap) {
+void LimitedOverlapSearch::setEllipse(double cap) { ellipseOf(cap, inside_, insideCount_); }
+
+void LimitedOverlapSearch::ellipseOf(double cap, std::vector<char>& inside, int& count) const {
   const int n = g_.numNodes;
   const double bound = cap + slack(cap);
-  inside_.resize(n);
-  insideCount_ = 0;
+  inside.resize(n);
+  count = 0;
   for (int v = 0; v < n; ++v) {
-    inside_[v] = fromStart_[v] < kInf && dist_[v] < kInf && fromStart_[v] + dist_[v] <= bound;
-    insideCount_ += inside_[v];
+    inside[v] = fromStart_[v] < kInf && dist_[v] < kInf && fromStart_[v] + dist_[v] <= bound;
+    count += inside[v];
   }
 }
 
@@ -563,10 +565,24 @@ void LimitedOverlapSearch::narrowTo(double cap) {
   // path's next cap (3 % above the last path where this one was 1 %) lies
   // within it. Remade for each path: the multipliers change.
   const bool remix = mixed_ && !(mixedCap_ >= cap);
+  // The lists of pairs of chosen paths, made for a cap of their own.
+  const bool pairs = pairsWanted();
+  std::vector<int> pairsNow, pairsStale;
+  double pairCap = cap;
+  if (pairs) stalePairs(cap, pairsNow, pairsStale, pairCap);
   const int exactPieces = static_cast<int>(stale.size());
+  const int pairPieces = static_cast<int>(pairsStale.size());
   std::vector<std::vector<Completion>> mixedFound(remix ? dims : 0);
-  if (exactPieces > 0 || remix) {
+  std::vector<PairLists> made(pairsStale.size());
+  std::vector<char> fits(pairsStale.size());
+  if (exactPieces > 0 || pairPieces > 0 || remix) {
     setEllipse(wide);
+    std::vector<char> pairInside;
+    if (pairPieces > 0 && pairCap != wide) {
+      int count;
+      ellipseOf(pairCap, pairInside, count);
+    }
+    const std::vector<char>& pairEllipse = pairInside.empty() ? inside_ : pairInside;
     if (remix) {
       // Per node, the most all chosen paths' multiplied overlaps can add to
       // a completion within the cap.
@@ -582,10 +598,10 @@ void LimitedOverlapSearch::narrowTo(double cap) {
         multiplied_[v] = sum;
       }
     }
-    // Both kinds of list in one set of pieces, the exact ones (mostly one,
-    // the newest path's, and large) first: made one kind after the other,
-    // the threads waited for that one list.
-    runPiecesNow(exactPieces + static_cast<int>(mixedFound.size()), [&](int i) {
+    // Every kind of list in one set of pieces, the large ones first (the
+    // exact list of the newest path, then those of pairs): made one kind
+    // after the other, the threads waited for the largest of each.
+    runPiecesNow(exactPieces + pairPieces + static_cast<int>(mixedFound.size()), [&](int i) {
       if (i < exactPieces) {
         const int j = stale[i];
         std::vector<Completion> fresh;
@@ -594,14 +610,20 @@ void LimitedOverlapSearch::narrowTo(double cap) {
         exactCap_[j] = wide;
         return;
       }
-      const int jj = i - exactPieces;
+      if (i < exactPieces + pairPieces) {
+        const std::size_t p = static_cast<std::size_t>(i - exactPieces);
+        const PairLists& lists = pairLists_[pairsStale[p]];
+        fits[p] = pairFronts(lists.j, lists.k, pairCap, pairEllipse, kPairRoom, made[p]);
+        return;
+      }
+      const int jj = i - exactPieces - pairPieces;
       const std::size_t j = static_cast<std::size_t>(jj);
       // The relaxed weights without j's multiplier, from the start.
       std::vector<double> w(g_.arcCount()), relaxedFrom;
       for (int a = 0; a < g_.arcCount(); ++a) {
         w[a] = relaxedWeight_[a];
-        for (int k = onFirst_[a]; k < onFirst_[a + 1]; ++k)
-          if (onList_[k] == jj) w[a] -= lambda_[j] * amount(jj, a);
+        for (int q = onFirst_[a]; q < onFirst_[a + 1]; ++q)
+          if (onList_[q] == jj) w[a] -= lambda_[j] * amount(jj, a);
       }
       distances(start_, false, w.data(), inside_.data(), relaxedFrom, nullptr);
       exactFronts(jj, wide, relaxedWeight_.data(), relaxedFrom.data(), mixedFound[j],
@@ -626,7 +648,7 @@ void LimitedOverlapSearch::narrowTo(double cap) {
   }
   gatherFronts(found_, exactLists_);
   livePairs_.clear();
-  if (pairsWanted()) buildPairs(cap);
+  if (pairs) takePairs(cap, pairsNow, pairsStale, pairCap, made, fits);
 }
 
 // For chosen paths j and k, per node of the ellipse, the completions that no
@@ -645,8 +667,8 @@ void LimitedOverlapSearch::narrowTo(double cap) {
 // label with an overlap up to budget - (cap - c - apartStart[t][j]). That
 // level only grows along a completion, so a completion beaten in these terms
 // has every extension beaten too.
-bool LimitedOverlapSearch::pairFronts(int j, int k, double cap, std::size_t room,
-                                      PairLists& out) const {
+bool LimitedOverlapSearch::pairFronts(int j, int k, double cap, const std::vector<char>& inside,
+                                      std::size_t room, PairLists& out) const {
   const int n = g_.numNodes;
   const std::size_t dims = chosen_.size();
   // The cost of an item is its key in the queue.
@@ -672,8 +694,8 @@ bool LimitedOverlapSearch::pairFronts(int j, int k, double cap, std::size_t room
   const double bound = cap + slack(cap);
   for (int t = 0; t < n; ++t) {
     Node& x = nodes[t];
-    x.room = inside_[t] ? bound - fromStart_[t] : -kInf;
-    if (!inside_[t]) continue;
+    x.room = inside[t] ? bound - fromStart_[t] : -kInf;
+    if (!inside[t]) continue;
     x.apartJ = apartStart_[t * dims + j];
     x.apartK = apartStart_[t * dims + k];
   }
@@ -782,16 +804,15 @@ bool LimitedOverlapSearch::pairsWanted() const {
 // a later path: budgets do not change, and its ellipse lies in theirs. They
 // are made for a cap no wider than the ellipse of apartStart_, on which
 // their rule of free overlaps relies.
-void LimitedOverlapSearch::buildPairs(double cap) {
+void LimitedOverlapSearch::stalePairs(double cap, std::vector<int>& pairs,
+                                      std::vector<int>& stale, double& pairCap) {
   const std::size_t dims = chosen_.size();
-  const double wide = std::max(cap, std::min(cap * (1 + kPairCapAbove), apartCap_));
+  pairCap = std::max(cap, std::min(cap * (1 + kPairCapAbove), apartCap_));
   const long long effort = limits_.effort;
-  auto enough = [&] { return effort > 0 && listed_ > kPairListedPerLabel * effort; };
-  // The pairs, and those whose lists are to be made: once a pair's lists
-  // did not fit, the others of that cap would not either, so no more are
-  // made at it or above; nor once they found their share of the effort
-  // bound.
-  std::vector<int> pairs, stale;
+  const bool enough = effort > 0 && listed_ > kPairListedPerLabel * effort;
+  // Once a pair's lists did not fit, the others of that cap would not
+  // either, so no more are made at it or above; nor once they found their
+  // share of the effort bound.
   for (std::size_t k = 1; k < std::min(dims, kPairPaths); ++k)
     for (std::size_t j = 0; j < k; ++j) {
       const std::size_t at = pairs.size();
@@ -802,26 +823,19 @@ void LimitedOverlapSearch::buildPairs(double cap) {
       }
       pairs.push_back(static_cast<int>(at));
       if (unit_[j] || unit_[k] || pairLists_[at].cap >= cap) continue;
-      if (cap < pairsTooLarge_ && !enough()) stale.push_back(static_cast<int>(at));
+      if (cap < pairsTooLarge_ && !enough) stale.push_back(static_cast<int>(at));
     }
-  // Made side by side, then taken in order as if made one after another: a
-  // pair that one thread would not have made, after another that did not
-  // fit or that filled the share, is dropped.
-  std::vector<PairLists> made(stale.size());
-  std::vector<char> fits(stale.size());
-  if (!stale.empty()) {
-    // The ellipse of the wider cap, while the lists are made (an interrupt
-    // leaves it, but every search sets its own first).
-    std::vector<char> narrow = inside_;
-    const int narrowCount = insideCount_;
-    setEllipse(wide);
-    runPiecesNow(static_cast<int>(stale.size()), [&](int i) {
-      const PairLists& lists = pairLists_[stale[i]];
-      fits[i] = pairFronts(lists.j, lists.k, wide, kPairRoom, made[i]);
-    });
-    inside_.swap(narrow);
-    insideCount_ = narrowCount;
-  }
+}
+
+// Made side by side, the lists are taken in order as if made one after
+// another: a pair that one thread would not have made, after another that
+// did not fit or that filled the share, is dropped.
+void LimitedOverlapSearch::takePairs(double cap, const std::vector<int>& pairs,
+                                     const std::vector<int>& stale, double pairCap,
+                                     std::vector<PairLists>& made,
+                                     const std::vector<char>& fits) {
+  const long long effort = limits_.effort;
+  auto enough = [&] { return effort > 0 && listed_ > kPairListedPerLabel * effort; };
   std::size_t next = 0;
   for (int at : pairs) {
     PairLists& lists = pairLists_[at];
@@ -843,7 +857,7 @@ void LimitedOverlapSearch::buildPairs(double cap) {
       }
       lists.first.swap(made[i].first);
       lists.entries.swap(made[i].entries);
-      lists.cap = wide;
+      lists.cap = pairCap;
     }
     livePairs_.push_back(at);
   }

@@ -284,6 +284,7 @@ class LimitedOverlapSearch {
   void gatherFronts(const std::vector<Completion>& found, FrontLists& lists);
   std::vector<int> frontFirst_;  // for gatherFronts
   void setEllipse(double cap);
+  void ellipseOf(double cap, std::vector<char>& inside, int& count) const;
   void narrowTo(double cap);
   double exactBound(const FrontLists& lists, int j, int v, double left) const;
   // Sums in other orders than travel order round otherwise.
@@ -319,11 +320,17 @@ class LimitedOverlapSearch {
   // The least cap at which a pair's lists did not fit.
   double pairsTooLarge_ = std::numeric_limits<double>::infinity();
   long long listed_ = 0;  // completions the pair lists found
-  bool pairFronts(int j, int k, double cap, std::size_t room, PairLists& out) const;
+  bool pairFronts(int j, int k, double cap, const std::vector<char>& inside, std::size_t room,
+                  PairLists& out) const;
   double pairBound(const PairLists& lists, int v, double leftJ, double leftK,
                    double most) const;
   bool pairsWanted() const;
-  void buildPairs(double cap);
+  // The pair lists to make for a search with cap (into stale, at pairCap;
+  // pairs: all the search's), and, once made (made, fits), those it takes.
+  void stalePairs(double cap, std::vector<int>& pairs, std::vector<int>& stale,
+                  double& pairCap);
+  void takePairs(double cap, const std::vector<int>& pairs, const std::vector<int>& stale,
+                 double pairCap, std::vector<PairLists>& made, const std::vector<char>& fits);
   double pairsBound(int v, double cost, const double* r, double most) const;
   void lagrange(double& upper, double limit);
   long long labelSearch(double upper, double limit, long long allowance, std::vector<int>& best,
