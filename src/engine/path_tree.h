@@ -75,6 +75,14 @@ struct PrecisionError : std::runtime_error {
         arc(a) {}
 };
 
+// Whether a path's cost above the shortest (the sum of its reduced costs or
+// sidetracks) may exceed the double range although the cost itself does
+// not: weights near 1e308 beside distances near -1e308. No path costs more
+// than every finite weight's size summed, nor the shortest less than the
+// least distance.
+bool costAboveShortestMayOverflow(const double* weight, std::size_t arcs, const double* dist,
+                                  std::size_t nodes);
+
 // Thrown when a cycle of total weight 0 lies on a path within the bound;
 // arc indexes the ArcGraph of the query, as for NegativeCycleError.
 struct InfinitePathsError : std::runtime_error {

@@ -18,7 +18,14 @@ struct ArenaAlloc {
 };
 
 SidetrackHeaps::SidetrackHeaps(const ArcGraph& g, const PathTree& tree)
-    : g_(g), tree_(tree), roots_(g.numNodes, nullptr), built_(g.numNodes, 0) {}
+    : g_(g),
+      tree_(tree),
+      scale_(costAboveShortestMayOverflow(g.weight.data(), g.weight.size(), tree.dist.data(),
+                                          tree.dist.size())
+                 ? 0.5
+                 : 1),
+      roots_(g.numNodes, nullptr),
+      built_(g.numNodes, 0) {}
 
 GraphHeap* SidetrackHeaps::root(int v) {
   if (built_[v]) return roots_[v];
@@ -60,7 +67,8 @@ GraphHeap* SidetrackHeaps::build(int v, GraphHeap* successorRoot) {
     s.from = v;
     s.to = h;
     // The extra cost over the shortest path: 0 on another shortest path.
-    s.weight = g_.weight[a] - (dist[v] - dist[h]);
+    s.weight = scale_ == 1 ? g_.weight[a] - (dist[v] - dist[h])
+                           : scale_ * g_.weight[a] - (scale_ * dist[v] - scale_ * dist[h]);
     // Exact distances make it at least 0; label-correcting rounding may not.
     if (tree_.labelCorrecting && !(s.weight >= 0)) s.weight = 0;
     s.origin = nullptr;

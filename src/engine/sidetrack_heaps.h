@@ -137,6 +137,9 @@ class SidetrackHeaps {
   // The root of H(v), or null when no node of v's tree path has a
   // sidetrack. v must reach the target.
   GraphHeap* root(int v);
+  // What each sidetrack's weight is its extra cost times: 1, or 1/2 where
+  // the extra costs may exceed the double range (halving is exact there).
+  double scale() const { return scale_; }
   // The memory the heaps hold, roughly.
   std::size_t bytes() const {
     return roots_.size() * (sizeof(GraphHeap*) + 1) + sidetracks_.bytes() + nodes_.bytes() +
@@ -148,6 +151,7 @@ class SidetrackHeaps {
 
   const ArcGraph& g_;
   const PathTree& tree_;
+  double scale_;
   std::vector<GraphHeap*> roots_;
   std::vector<char> built_;
   std::vector<int> chain_;

@@ -1,12 +1,14 @@
 #include "engine/simple_paths.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <stdexcept>
 
 #include "engine/interrupt.h"
+#include "engine/path_tree.h"
 
 namespace {
 const double inf = std::numeric_limits<double>::infinity();
@@ -49,6 +51,8 @@ SimplePathEnumerator::SimplePathEnumerator(const ArcArrays& g, const double* dis
 
   prepareTree(treeArc);
   const int m = g.first[n];
+  wide_ = costAboveShortestMayOverflow(g.weight, static_cast<std::size_t>(m), dist,
+                                       static_cast<std::size_t>(n));
   reduced_.assign(m, inf);
   tail_.assign(m, 0);
   for (int v = 0; v < n; ++v) {
@@ -60,7 +64,8 @@ SimplePathEnumerator::SimplePathEnumerator(const ArcArrays& g, const double* dis
       if (!(dh < inf)) continue;
       // Exact distances make reduced costs nonnegative; rounding may not.
       const double r = g.weight[a] + dh - dist[v];
-      reduced_[a] = r > 0 ? r : 0;
+      // Wide, an arc of finite weight leads on though r overflows.
+      reduced_[a] = r > 0 ? (wide_ && g.weight[a] < inf ? std::min(r, DBL_MAX) : r) : 0;
     }
   }
   redMark_.assign(n, 0u);
@@ -164,10 +169,11 @@ void SimplePathEnumerator::spurSearch(int root, int budget) {
   const std::greater<Entry> after;
   open_.clear();
   seen_[s] = stamp;
-  key_[s] = 0;
+  const double first = wide_ ? dist_[s] : 0;
+  key_[s] = first;
   travelled_[s] = 0;
   via_[s] = -1;
-  open_.push_back(Entry(0, s));
+  open_.push_back(Entry(first, s));
   while (!open_.empty()) {
     poll();
     std::pop_heap(open_.begin(), open_.end(), after);
@@ -178,7 +184,7 @@ void SimplePathEnumerator::spurSearch(int root, int budget) {
     settled_[u] = stamp;
     if (--budget < 0) {
       // Postponed: the key reached so far bounds the completion from below.
-      const double bound = pathPrefix_[nodeBase + r.length] + dist_[s] + e.first;
+      const double bound = pathPrefix_[nodeBase + r.length] + (wide_ ? 0 : dist_[s]) + e.first;
       if (bound > maxCost_) return;
       heap_.push_back(Candidate{bound, made_++, root, 0, -1, -1});
       std::push_heap(heap_.begin(), heap_.end(), CandidateAfter());
@@ -201,7 +207,9 @@ void SimplePathEnumerator::spurSearch(int root, int budget) {
       if (h == u || redMark_[h] == redStamp_ || settled_[h] == stamp) continue;
       const double rc = reduced_[a];
       if (!(rc < inf) || (u == s && bannedMark_[a] == stamp)) continue;
-      const double k = e.first + rc;
+      // Wide: the cost from s by u and a on to the target, never below u's.
+      const double k = wide_ ? std::max(e.first, travelled_[u] + g_.weight[a] + dist_[h])
+                             : e.first + rc;
       if (seen_[h] != stamp || k < key_[h]) {
         seen_[h] = stamp;
         key_[h] = k;

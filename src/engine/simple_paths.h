@@ -123,6 +123,10 @@ class SimplePathEnumerator {
   unsigned polls_ = 0;
 
   std::vector<double> reduced_;  // reduced cost of each arc, clamped at 0
+  // Costs above the shortest may exceed the double range (distances near
+  // -1e308 beside weights near 1e308): then the spur searches order by the
+  // costs themselves, and reduced_ only tells which arcs lead on.
+  bool wide_ = false;
   std::vector<int> tail_;        // tail node of each arc
   std::vector<int> pre_, post_;  // the subtree of v in the tree: preorder [pre_[v], post_[v])
 

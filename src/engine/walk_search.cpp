@@ -107,7 +107,9 @@ bool WalkSearch::next(std::vector<int>& arcs, double& cost) {
     u = side->to;
   }
   appendTreePath(u, target, arcs);
-  cost = shortest + e.cost;
+  // Scaled by a power of two, so exactly; where the scale is 1, the same sum.
+  const double scale = heaps_.scale();
+  cost = (scale * shortest + e.cost) / scale;
 
   settled_.push_back(e);
   EdgePath* s = &settled_.back();

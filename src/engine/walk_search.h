@@ -36,7 +36,7 @@ struct EdgePath {
   GraphHeap* heapNode;
   int position;  // -1: heapNode->arc; otherwise a slot of heapNode->outHeap
   EdgePath* previous;
-  double cost;  // the path's length minus the start node's distance
+  double cost;  // the path's length minus the start node's distance, times the heaps' scale
 };
 bool operator<(const EdgePath& a, const EdgePath& b);
 

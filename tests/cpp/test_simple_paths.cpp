@@ -265,6 +265,20 @@ TEST(SimplePaths, EdgeCases) {
   EXPECT_EQ(query(g, 3, 0, 5, 1).cost.size(), 1u);   // the bound is inclusive
 }
 
+// Distances near -1e308 beside weights near 1e308: the paths' costs are in
+// range, but their costs above the shortest are not (1e308 + 8.98e307), and
+// the two routes through node 2 came in the order of their arcs, not of
+// their costs (found by fuzz_query).
+TEST(SimplePaths, CostsAboveTheShortestBeyondTheDoubleRange) {
+  // An arc of infinite weight beside them is on no path.
+  TestGraph g(4, {{0, 1, 0}, {1, 3, -8.98e307}, {2, 0, 1}, {0, 2, 1e308}, {2, 3, 1e300},
+                  {2, 3, 0}, {0, 3, kInf}});
+  g.treeTowards(3);
+  const Found f = query(g, 0, 3, 10);
+  expectValid(g, 0, 3, f);
+  EXPECT_EQ(std::vector<double>({-8.98e307, 1e308, 1e308 + 1e300}), f.cost);
+}
+
 TEST(SimplePaths, StopsWhenEmitSaysSo) {
   TestGraph g(3, {{0, 1, 1}, {0, 1, 2}, {0, 1, 3}, {1, 2, 1}});
   g.treeTowards(2);

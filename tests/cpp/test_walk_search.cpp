@@ -128,6 +128,38 @@ TEST(WalkSearch, TiesInTheOrderOfTheListLayer) {
   }
 }
 
+// Distances near -1e308 beside weights near 1e308: the walks' costs are in
+// range, but their costs above the shortest are not (1e308 + 8.98e307), and
+// every walk by 0 -> 2 was lost (its sum overflowed to +Inf).
+TEST(WalkSearch, CostsAboveTheShortestBeyondTheDoubleRange) {
+  ArcEnds in;
+  in.n = 4;
+  in.from = {0, 1, 2, 0, 2, 2};
+  in.to = {1, 3, 0, 2, 3, 3};
+  in.weights = {0, -8.98e307, 1, 1e308, 1e300, 0};
+  ArcGraph g;
+  in.build(g, 1, false);
+  PathTree tree;
+  pathTree(g, 0, 3, tree);
+  SidetrackHeaps heaps(g, tree);
+  WalkSearch walks(g, tree, heaps, 0);
+  // 0 1 3; 0 2 0 1 3; 0 2 3 by either arc; 0 2 0 2 0 1 3 (1.102e308). Every
+  // other walk costs more than the largest double.
+  std::vector<Walk> found;
+  Walk w;
+  while (found.size() < 10 && walks.next(w.arcs, w.cost) && w.cost <= DBL_MAX)
+    found.push_back(w);
+  ASSERT_EQ(5u, found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    long double exact = 0;
+    for (int a : found[i].arcs) exact += g.weight[a];
+    EXPECT_NEAR(1, found[i].cost / static_cast<double>(exact), 1e-15) << "walk " << i;
+    if (i > 0) EXPECT_LE(found[i - 1].cost, found[i].cost) << "walk " << i;
+  }
+  EXPECT_EQ(2u, found[2].arcs.size());
+  EXPECT_EQ(2u, found[3].arcs.size());
+}
+
 struct Interrupted {};
 int pollsLeft = 0;
 void interruptSometimes() {
