@@ -423,10 +423,13 @@ void checkFinitePaths(const ArcGraph& g, int start, const PathTree& tree, double
 
 bool costAboveShortestMayOverflow(const double* weight, std::size_t arcs, const double* dist,
                                   std::size_t nodes) {
-  long double sizes = 0, least = 0;
-  for (std::size_t a = 0; a < arcs; ++a)
-    if (std::isfinite(weight[a])) sizes += std::fabs(static_cast<long double>(weight[a]));
+  long double least = 0;
   for (std::size_t v = 0; v < nodes; ++v)
     if (dist[v] <= DBL_MAX) least = std::min(least, static_cast<long double>(dist[v]));
+  // Without a negative distance an extra cost is at most the cost.
+  if (least == 0) return false;
+  long double sizes = 0;
+  for (std::size_t a = 0; a < arcs; ++a)
+    if (std::isfinite(weight[a])) sizes += std::fabs(static_cast<long double>(weight[a]));
   return sizes - least > static_cast<long double>(DBL_MAX);
 }

@@ -79,7 +79,7 @@ struct PrecisionError : std::runtime_error {
 // sidetracks) may exceed the double range although the cost itself does
 // not: weights near 1e308 beside distances near -1e308. No path costs more
 // than every finite weight's size summed, nor the shortest less than the
-// least distance.
+// least distance. Reads the weights only where some distance is negative.
 bool costAboveShortestMayOverflow(const double* weight, std::size_t arcs, const double* dist,
                                   std::size_t nodes);
 
