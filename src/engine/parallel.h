@@ -13,6 +13,7 @@
 class SpareThreads {
  public:
   void give(int n) { count_.fetch_add(n); }
+  void set(int n) { count_.store(n); }
   // Up to `most` threads, perhaps none.
   int take(int most) {
     int have = count_.load(), got;

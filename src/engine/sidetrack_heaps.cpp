@@ -67,8 +67,8 @@ GraphHeap* SidetrackHeaps::build(int v, GraphHeap* successorRoot) {
     s.from = v;
     s.to = h;
     // The extra cost over the shortest path: 0 on another shortest path.
-    s.weight = scale_ == 1 ? g_.weight[a] - (dist[v] - dist[h])
-                           : scale_ * g_.weight[a] - (scale_ * dist[v] - scale_ * dist[h]);
+    // Scaled by a power of two, exactly (by 1: the same difference).
+    s.weight = scale_ * g_.weight[a] - (scale_ * dist[v] - scale_ * dist[h]);
     // Exact distances make it at least 0; label-correcting rounding may not.
     if (tree_.labelCorrecting && !(s.weight >= 0)) s.weight = 0;
     s.origin = nullptr;

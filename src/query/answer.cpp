@@ -346,7 +346,7 @@ void QueryGraph::answer(const std::vector<int>& starts, const std::vector<int>& 
   options.pairThreads = std::max(1, threads / workers);
   // What the division leaves over is spare from the start.
   SpareThreads spare;
-  spare.give(std::max(0, threads - workers * options.pairThreads));
+  spare.set(std::max(0, threads - workers * options.pairThreads));
   options.spareThreads = &spare;
   const Plan plan = planFor(options, names);
   if (!negative_)
@@ -365,8 +365,7 @@ void QueryGraph::answer(const std::vector<int>& starts, const std::vector<int>& 
              whileWaiting);
     // The pairs made again in order have one worker, which may borrow
     // every other thread.
-    spare.take(threads);
-    spare.give(std::max(0, threads - options.pairThreads));
+    spare.set(std::max(0, threads - options.pairThreads));
     if (outcome.overflow.load()) {
       error = countInOrder(out, options.maxArcs, runPair, stop, outcome, done, whileWaiting);
     } else if (stop.firstError.load() < count) {

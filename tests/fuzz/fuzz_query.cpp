@@ -351,9 +351,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkOverlap(q, theta, simple, alt, overlaps);
   // Both ends in turns of a label or two: the same paths (as far as both
   // went: other turns make other labels, so the effort bound may stop one
-  // earlier). About one case in sixteen makes the lists on the query's spare
-  // thread whatever the size of the graph: starting threads is dear in this
-  // build (one case in four ran a third as many cases).
+  // earlier). About one case in sixteen makes the lists on threads whatever
+  // the size of the graph: starting threads is dear in this build (one case
+  // in four ran a third as many cases).
   const int threadedNodes = (q.k + static_cast<long long>(q.from.size())) % 16 == 0 ? 0 : -1;
   const kfuzz::QueryAnswer turns = kfuzz::answerOf([&](kfuzz::QueryAnswer& out) {
     runGraphQuery(q, true, out, theta, nullptr, 1, threadedNodes);
