@@ -1,6 +1,7 @@
 #include "engine/limited_overlap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -29,14 +30,13 @@ const std::uint64_t kLevelHigh = 0x8080808080808080ULL;
 const std::size_t kLevelDims = 16;
 // Pairs among the first chosen paths are bounded together (the cheapest
 // alternatives are the ones a later path most needs to avoid at once), as
-// long as a pair's lists hold no more completions than kPairRoom (a long
-// route's can hold many millions). Lists are made for a cap kPairCapAbove
-// above the search's, so that the next caps and paths can use them too.
+// long as their lists fit (OverlapLimits::pairRoom). Lists are made for a
+// cap kPairCapAbove above the search's, so that the next caps and paths can
+// use them too.
 // With an effort bound, a pair lists at most kPairListedPerLabel completions
 // per label of the bound in all (listing one costs about half a label), so
 // that the bound still bounds the time.
 const std::size_t kPairPaths = 4;
-const std::size_t kPairRoom = 2000000;
 const double kPairCapAbove = 0.03;
 // The same for the exact lists of each chosen path alone.
 const double kExactCapAbove = 0.03;
@@ -575,6 +575,9 @@ void LimitedOverlapSearch::narrowTo(double cap) {
   std::vector<std::vector<Completion>> mixedFound(remix ? dims : 0);
   std::vector<PairLists> made(pairsStale.size());
   std::vector<char> fits(pairsStale.size());
+  // The first pair whose lists did not fit: takePairs drops every pair
+  // after it, so their lists stop (on one thread, they are not begun).
+  std::atomic<int> firstTooLarge(std::numeric_limits<int>::max());
   if (exactPieces > 0 || pairPieces > 0 || remix) {
     setEllipse(wide);
     std::vector<char> pairInside;
@@ -613,7 +616,15 @@ void LimitedOverlapSearch::narrowTo(double cap) {
       if (i < exactPieces + pairPieces) {
         const std::size_t p = static_cast<std::size_t>(i - exactPieces);
         const PairLists& lists = pairLists_[pairsStale[p]];
-        fits[p] = pairFronts(lists.j, lists.k, pairCap, pairEllipse, kPairRoom, made[p]);
+        const int at = static_cast<int>(p);
+        fits[p] = pairFronts(lists.j, lists.k, pairCap, pairEllipse, pairRoom(),
+                             [&] { return firstTooLarge.load(std::memory_order_relaxed) < at; },
+                             made[p]);
+        if (!fits[p]) {
+          int was = firstTooLarge.load();
+          while (at < was && !firstTooLarge.compare_exchange_weak(was, at)) {
+          }
+        }
         return;
       }
       const int jj = i - exactPieces - pairPieces;
@@ -658,7 +669,7 @@ void LimitedOverlapSearch::narrowTo(double cap) {
 // routes a completion that avoids one of the first paths tends to follow
 // another, so the pair prunes many labels near the start that each bound
 // alone keeps. False, with out untouched, when the lists would hold more
-// than room completions.
+// than room completions, or once dropped() says they will not be used.
 //
 // Neither path has cost 0 (their overlaps are weights). An overlap with j
 // that no way from the start within the cap can make
@@ -668,7 +679,9 @@ void LimitedOverlapSearch::narrowTo(double cap) {
 // level only grows along a completion, so a completion beaten in these terms
 // has every extension beaten too.
 bool LimitedOverlapSearch::pairFronts(int j, int k, double cap, const std::vector<char>& inside,
-                                      std::size_t room, PairLists& out) const {
+                                      std::size_t room, const std::function<bool()>& dropped,
+                                      PairLists& out) const {
+  if (dropped()) return false;
   const int n = g_.numNodes;
   const std::size_t dims = chosen_.size();
   // The cost of an item is its key in the queue.
@@ -752,7 +765,7 @@ bool LimitedOverlapSearch::pairFronts(int j, int k, double cap, const std::vecto
     st.insert(st.erase(from, to), Point(top.overJ, top.overK));
     found.push_back(PairLists::Entry{cost, top.overJ, top.overK});
     foundAt.push_back(top.node);
-    if (found.size() > room) return false;
+    if (found.size() > room || (found.size() % 1024 == 0 && dropped())) return false;
     const Arc* in = arcs.data() + g_.revFirst[top.node];
     const Arc* inEnd = arcs.data() + g_.revFirst[top.node + 1];
     for (; in != inEnd; ++in) {
@@ -848,7 +861,7 @@ void LimitedOverlapSearch::takePairs(double cap, const std::vector<int>& pairs,
       lists.cap = -kInf;
       // Counted once made, so that an interrupted list counts when it is
       // made again.
-      listed_ += static_cast<long long>(fits[i] ? made[i].entries.size() : kPairRoom + 1);
+      listed_ += static_cast<long long>(fits[i] ? made[i].entries.size() : pairRoom() + 1);
       if (!fits[i]) {
         pairsTooLarge_ = cap;
         lists.first.clear();

@@ -111,8 +111,11 @@ struct OverlapLimits {
   // path before it made at least this many labels; negative: never. They
   // change no result, only the labels and the time.
   long long mixedBoundsAfter = 10000;
-  // The same for the bounds of pairs of chosen paths.
+  // The same for the bounds of pairs of chosen paths, as long as a pair's
+  // lists hold at most pairRoom completions (a long route's can hold many
+  // millions).
   long long pairBoundsAfter = 20000;
+  long long pairRoom = 2000000;
   // TwoEndedSearch: from both ends in turns (false: from the start only),
   // the first turn's labels (later turns double; the other end's turns are
   // half as long), and whether the target's end goes first. They change no
@@ -320,8 +323,11 @@ class LimitedOverlapSearch {
   // The least cap at which a pair's lists did not fit.
   double pairsTooLarge_ = std::numeric_limits<double>::infinity();
   long long listed_ = 0;  // completions the pair lists found
+  std::size_t pairRoom() const {
+    return limits_.pairRoom > 0 ? static_cast<std::size_t>(limits_.pairRoom) : 0;
+  }
   bool pairFronts(int j, int k, double cap, const std::vector<char>& inside, std::size_t room,
-                  PairLists& out) const;
+                  const std::function<bool()>& dropped, PairLists& out) const;
   double pairBound(const PairLists& lists, int v, double leftJ, double leftK,
                    double most) const;
   bool pairsWanted() const;

@@ -204,6 +204,10 @@ void expectBruteForce(const Found& want, const Built& b, int s, int t, OverlapLi
     lim.threadedNodes = 0;
     expectSame(want, search<TwoEndedSearch>(b.g, b.tree, s, t, lim, k),
                ("all bounds, both ends, 3 threads, " + what).c_str());
+    // Some pairs' lists too large to keep.
+    lim.pairRoom = 8;
+    expectSame(want, search<TwoEndedSearch>(b.g, b.tree, s, t, lim, k),
+               ("all bounds, both ends, 3 threads, room 8, " + what).c_str());
   }
 }
 
@@ -630,6 +634,14 @@ TEST(LimitedOverlap, ThreadsChangeNoLabel) {
   for (long long effort : {0, 400, 1500}) {
     threadsChangeNoLabel<LimitedOverlapSearch>(OverlapLimits(), effort);
     threadsChangeNoLabel<TwoEndedSearch>(inTurns(OverlapLimits(), 64, false), effort);
+  }
+  // Pair lists that do not fit: the pairs after one that did not are
+  // dropped, also when they were being made beside it.
+  for (long long room : {40, 1500, 3000}) {
+    OverlapLimits lim;
+    lim.pairRoom = room;
+    threadsChangeNoLabel<LimitedOverlapSearch>(lim, 0);
+    threadsChangeNoLabel<TwoEndedSearch>(inTurns(lim, 64, false), 0);
   }
 }
 
