@@ -348,12 +348,11 @@ void LimitedOverlapSearch::singleBounds() {
 // when its overlap is below the last one's. With weighed (the relaxed
 // weights), the lists of the mixed bounds: cost by weighed less j's
 // multiplier, cut by relaxedFrom (the distances from the start by the same
-// weights). Each completion's place (at) is its node * stride + offset.
-// Reads the search's state only, so that several run side by side.
+// weights). Reads the search's state only, so that several run side by
+// side.
 void LimitedOverlapSearch::exactFronts(int j, double cap, const double* weighed,
                                        const double* relaxedFrom,
-                                       std::vector<Completion>& found, int stride,
-                                       int offset) const {
+                                       std::vector<Completion>& found) const {
   const int n = g_.numNodes;
   std::vector<double> lastOver(n, kInf);  // the overlap of each node's last completion
   struct Item {
@@ -391,7 +390,7 @@ void LimitedOverlapSearch::exactFronts(int j, double cap, const double* weighed,
     const Item top = open.pop();
     if (lastOver[top.node] <= top.over) continue;
     lastOver[top.node] = top.over;
-    found.push_back(Completion{top.cost, top.over, top.node * stride + offset});
+    found.push_back(Completion{top.cost, top.over, top.node});
     for (int s = g_.revFirst[top.node]; s < g_.revFirst[top.node + 1]; ++s) {
       pollInterrupt(polls);
       const int t = g_.revTail[s];
@@ -572,12 +571,14 @@ void LimitedOverlapSearch::narrowTo(double cap) {
   if (pairs) stalePairs(cap, pairsNow, pairsStale, pairCap);
   const int exactPieces = static_cast<int>(stale.size());
   const int pairPieces = static_cast<int>(pairsStale.size());
-  std::vector<std::vector<Completion>> mixedFound(remix ? dims : 0);
+  std::vector<ByNode> mixedFound(remix ? dims : 0);
   std::vector<PairLists> made(pairsStale.size());
   std::vector<char> fits(pairsStale.size());
   // The first pair whose lists did not fit: takePairs drops every pair
   // after it, so their lists stop (on one thread, they are not begun).
   std::atomic<int> firstTooLarge(std::numeric_limits<int>::max());
+  // The exact lists are gathered again only when one of them changes.
+  if (exactPieces > 0) exactGathered_ = false;
   if (exactPieces > 0 || pairPieces > 0 || remix) {
     setEllipse(wide);
     std::vector<char> pairInside;
@@ -608,8 +609,12 @@ void LimitedOverlapSearch::narrowTo(double cap) {
       if (i < exactPieces) {
         const int j = stale[i];
         std::vector<Completion> fresh;
-        exactFronts(j, wide, nullptr, nullptr, fresh, 1, 0);
-        exactFound_[j].swap(fresh);
+        fresh.reserve(exactFound_[j].entries.size() * 5 / 4);  // lists grow with the cap
+        exactFronts(j, wide, nullptr, nullptr, fresh);
+        ByNode grouped;
+        byNode(fresh, grouped);
+        exactFound_[j].first.swap(grouped.first);
+        exactFound_[j].entries.swap(grouped.entries);
         exactCap_[j] = wide;
         return;
       }
@@ -637,27 +642,24 @@ void LimitedOverlapSearch::narrowTo(double cap) {
           if (onList_[q] == jj) w[a] -= lambda_[j] * amount(jj, a);
       }
       distances(start_, false, w.data(), inside_.data(), relaxedFrom, nullptr);
-      exactFronts(jj, wide, relaxedWeight_.data(), relaxedFrom.data(), mixedFound[j],
-                  static_cast<int>(dims), jj);
+      std::vector<Completion> fresh;
+      exactFronts(jj, wide, relaxedWeight_.data(), relaxedFrom.data(), fresh);
+      byNode(fresh, mixedFound[j]);
     });
   }
   if (remix) {
     // In the order of the chosen paths, as one thread lists them, over the
     // wider cap's ellipse, which the later caps of the path search in.
-    found_.clear();
-    for (const std::vector<Completion>& l : mixedFound)
-      found_.insert(found_.end(), l.begin(), l.end());
-    gatherFronts(found_, mixedLists_);
+    gatherFronts(mixedFound, &inside_, mixedLists_);
     mixedCap_ = wide;
   }
   setEllipse(cap);
-  found_.clear();
-  for (std::size_t j = 0; j < dims; ++j) {
-    const int place = static_cast<int>(j);
-    for (const Completion& c : exactFound_[j])
-      found_.push_back(Completion{c.cost, c.over, c.at * static_cast<int>(dims) + place});
+  if (!exactGathered_) {
+    // Heads at every node: later caps of the lists' own reach the nodes
+    // of their wider ellipse.
+    gatherFronts(exactFound_, nullptr, exactLists_);
+    exactGathered_ = true;
   }
-  gatherFronts(found_, exactLists_);
   livePairs_.clear();
   if (pairs) takePairs(cap, pairsNow, pairsStale, pairCap, made, fits);
 }
@@ -888,30 +890,43 @@ double LimitedOverlapSearch::pairsBound(int v, double cost, const double* r, dou
   return key;
 }
 
+// One chosen path's completions grouped by node, each node's in the order
+// found.
+void LimitedOverlapSearch::byNode(const std::vector<Completion>& found, ByNode& out) const {
+  std::vector<int> first;
+  const std::vector<int> slot = groupSlots(
+      found, static_cast<std::size_t>(g_.numNodes), [](const Completion& c) { return c.at; }, first);
+  out.entries.resize(found.size());
+  for (std::size_t c = 0; c < found.size(); ++c)
+    out.entries[slot[c]] = FrontLists::Entry{found[c].over, found[c].cost};
+  out.first.swap(first);
+}
+
 // Node by node, so that a label reads the lists of all chosen paths at its
-// node from one place; each list in the order found.
-void LimitedOverlapSearch::gatherFronts(const std::vector<Completion>& found,
-                                        FrontLists& lists) {
+// node from one place: each node's completions of each chosen path in turn,
+// as grouped. Heads only at the nodes inside (all when null): the others
+// are never read.
+void LimitedOverlapSearch::gatherFronts(const std::vector<ByNode>& paths,
+                                        const std::vector<char>* inside, FrontLists& lists) {
   const int n = g_.numNodes;
-  const std::size_t dims = chosen_.size();
-  std::vector<int>& first = frontFirst_;
-  const std::vector<int> slot = groupSlots(found, static_cast<std::size_t>(n) * dims,
-                                           [](const Completion& c) { return c.at; }, first);
-  lists.entries.resize(found.size());
-  for (std::size_t c = 0; c < found.size(); ++c) {
-    lists.entries[slot[c]] = FrontLists::Entry{found[c].over, found[c].cost};
-  }
-  // Labels are only at nodes of the ellipse: the heads of the others are
-  // never read.
+  const std::size_t dims = paths.size();
+  std::size_t total = 0;
+  for (const ByNode& p : paths) total += p.entries.size();
+  lists.entries.resize(total);
   lists.heads.resize(static_cast<std::size_t>(n) * dims);
+  FrontLists::Entry* to = lists.entries.data();
   for (int v = 0; v < n; ++v) {
-    if (!inside_[v]) continue;
-    for (std::size_t at = v * dims; at < (v + 1) * dims; ++at) {
-      FrontLists::Head& h = lists.heads[at];
-      const bool any = first[at] < first[at + 1];
-      h.first = any ? lists.entries[first[at]] : FrontLists::Entry{kInf, kInf};
-      h.begin = any ? first[at] + 1 : first[at];
-      h.end = first[at + 1];
+    for (std::size_t j = 0; j < dims; ++j) {
+      const ByNode& p = paths[j];
+      const int begin = p.first[v], end = p.first[v + 1];
+      const int at = static_cast<int>(to - lists.entries.data());
+      to = std::copy(p.entries.data() + begin, p.entries.data() + end, to);
+      if (inside && !(*inside)[v]) continue;
+      FrontLists::Head& h = lists.heads[v * dims + j];
+      const bool any = begin < end;
+      h.first = any ? p.entries[begin] : FrontLists::Entry{kInf, kInf};
+      h.begin = any ? at + 1 : at;
+      h.end = at + (end - begin);
     }
   }
 }

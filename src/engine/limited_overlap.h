@@ -283,26 +283,33 @@ class LimitedOverlapSearch {
     std::vector<Entry> entries;
   };
   void exactFronts(int j, double cap, const double* weighed, const double* relaxedFrom,
-                   std::vector<Completion>& found, int stride, int offset) const;
-  void gatherFronts(const std::vector<Completion>& found, FrontLists& lists);
-  std::vector<int> frontFirst_;  // for gatherFronts
+                   std::vector<Completion>& found) const;
+  // One chosen path's list: the completions of node v are
+  // entries[first[v]] to entries[first[v + 1]].
+  struct ByNode {
+    std::vector<int> first;
+    std::vector<FrontLists::Entry> entries;
+  };
+  void byNode(const std::vector<Completion>& found, ByNode& out) const;
+  void gatherFronts(const std::vector<ByNode>& paths, const std::vector<char>* inside,
+                    FrontLists& lists);
   void setEllipse(double cap);
   void ellipseOf(double cap, std::vector<char>& inside, int& count) const;
   void narrowTo(double cap);
   double exactBound(const FrontLists& lists, int j, int v, double left) const;
   // Sums in other orders than travel order round otherwise.
   double budgetTolerance(int j) const { return 1e-9 * (budget_[j] + 1) ; }
-  // The completions of exactFronts as found; at: node * dims + chosen path.
+  // The completions of exactFronts as found, at their node.
   struct Completion {
     double cost, over;
     int at;
   };
-  std::vector<Completion> found_;
-  // Per chosen path, its exact list's completions (at: the node) and the
-  // cap they were listed for.
-  std::vector<std::vector<Completion>> exactFound_;
+  // Per chosen path, its exact list's completions and the cap they were
+  // listed for.
+  std::vector<ByNode> exactFound_;
   std::vector<double> exactCap_;
   FrontLists exactLists_;  // by cost
+  bool exactGathered_ = false;  // exactLists_ holds exactFound_ as it is
   FrontLists mixedLists_;  // by cost plus the other paths' multiplied overlaps
   bool mixed_ = false;
   std::vector<double> multiplied_;   // per node
