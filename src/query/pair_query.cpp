@@ -185,6 +185,11 @@ void QueryGraph::overlapPairPaths(const PathTree& tree, int start, const QueryOp
   limits.threads = options.pairThreads;
   limits.spare = options.spareThreads;
   if (options.overlapThreadedNodes >= 0) limits.threadedNodes = options.overlapThreadedNodes;
+  if (options.overlapEveryBound) {
+    limits.mixedBoundsAfter = 0;
+    limits.pairBoundsAfter = 0;
+  }
+  if (options.overlapPairRoom > 0) limits.pairRoom = options.overlapPairRoom;
   if (options.overlapTurn > 0) {
     limits.firstTurn = options.overlapTurn;
     limits.headStart = 0;

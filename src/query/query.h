@@ -87,6 +87,11 @@ struct QueryOptions {
   // For tests: the nodes a search's ellipse holds before its lists go to
   // those threads (below zero: the engine's default).
   int overlapThreadedNodes = -1;
+  // For tests: every bound from the first paths on (the mixed ones and
+  // those of pairs of chosen paths), and the completions a pair's lists
+  // may hold (0: the engine's default). They change no result.
+  bool overlapEveryBound = false;
+  long long overlapPairRoom = 0;
   // Paths costlier than maxStretch times the cheapest path of their pair
   // are not returned, in every mode.
   double maxStretch = std::numeric_limits<double>::infinity();

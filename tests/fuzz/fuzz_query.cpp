@@ -51,7 +51,8 @@ void runQuery(const kfuzz::QueryCase& q, kfuzz::QueryAnswer& answer) {
 // or more, alternatives with limited overlap, their overlaps in overlaps.
 void runGraphQuery(const kfuzz::QueryCase& q, bool simple, kfuzz::QueryAnswer& answer,
                    double maxOverlap = -1, std::vector<double>* overlaps = nullptr,
-                   long long overlapTurn = 0, int threadedNodes = -1) {
+                   long long overlapTurn = 0, int threadedNodes = -1,
+                   bool everyBound = false, long long pairRoom = 0) {
   const std::vector<std::string> names = nodeNames(q);
   std::vector<const char*> texts;
   for (const std::string& s : names) texts.push_back(s.c_str());
@@ -66,6 +67,8 @@ void runGraphQuery(const kfuzz::QueryCase& q, bool simple, kfuzz::QueryAnswer& a
   options.effort = 20000;  // small graphs; a search stopped early is still checked
   options.overlapTurn = overlapTurn;
   options.overlapThreadedNodes = threadedNodes;
+  options.overlapEveryBound = everyBound;
+  options.overlapPairRoom = pairRoom;
   std::vector<int> starts{q.start, q.start}, targets{q.target, q.target};
   int threads = 2;
   if (threadedNodes >= 0) {
@@ -354,9 +357,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // earlier). About one case in sixteen makes the lists on threads whatever
   // the size of the graph: starting threads is dear in this build (one case
   // in four ran a third as many cases).
-  const int threadedNodes = (q.k + static_cast<long long>(q.from.size())) % 16 == 0 ? 0 : -1;
+  const long long mix = q.k + static_cast<long long>(q.from.size());
+  const int threadedNodes = mix % 16 == 0 ? 0 : -1;
+  // Every other case with every bound from the first paths on (small
+  // graphs never reach the label counts at which they join), every sixth
+  // with pair lists that may not fit.
+  const bool everyBound = mix % 2 == 0;
+  const long long pairRoom = mix % 3 == 0 ? 1 + q.start % 16 : 0;
   const kfuzz::QueryAnswer turns = kfuzz::answerOf([&](kfuzz::QueryAnswer& out) {
-    runGraphQuery(q, true, out, theta, nullptr, 1, threadedNodes);
+    runGraphQuery(q, true, out, theta, nullptr, 1, threadedNodes, everyBound, pairRoom);
   });
   const std::size_t both = std::min(turns.arcs.size(), alt.arcs.size());
   if (turns.outcome != alt.outcome ||
