@@ -31,7 +31,10 @@ test_that("queries made while a threaded query on the same graph runs give right
     g <- kpaths_graph(case$d, directed = FALSE)
     inner <- list()
     during <- 0
-    found <- query_with_progress(g, case$from, case$to, 20, 4, simple = simple,
+    # Progress comes every 20 ms: walks at k = 20 took under 30 ms here, and
+    # one run ended before the first call.
+    k <- if (simple) 20 else 100
+    found <- query_with_progress(g, case$from, case$to, k, 4, simple = simple,
                                  function(done, total) {
       if (done >= total || during >= 10) return()  # a few are enough, however slow
       during <<- during + 1
@@ -39,7 +42,7 @@ test_that("queries made while a threaded query on the same graph runs give right
       inner[[length(inner) + 1]] <<- k_best_paths(g, case$from[1:60], case$to[1:60], k = 20,
                                                   simple = simple, threads = 4)
     })
-    want <- k_best_paths(fresh, case$from, case$to, k = 20, simple = simple, threads = 1)
+    want <- k_best_paths(fresh, case$from, case$to, k = k, simple = simple, threads = 1)
     for (f in c("edges", "cost", "pair", "rank"))
       expect_identical(found[[f]], unclass(want)[[f]], info = paste(f, "simple =", simple))
     want_inner <- k_best_paths(fresh, case$from[1:60], case$to[1:60], k = 20, simple = simple)
@@ -47,7 +50,7 @@ test_that("queries made while a threaded query on the same graph runs give right
     # The outer query waits for its workers long enough (4,000 pairs) that
     # its progress function runs while they work; only slower under load.
     expect_gt(during, 0)
-    expect_identical(k_best_paths(g, case$from, case$to, k = 20, simple = simple)$cost,
+    expect_identical(k_best_paths(g, case$from, case$to, k = k, simple = simple)$cost,
                      want$cost)
   }
 })
