@@ -611,10 +611,7 @@ void LimitedOverlapSearch::narrowTo(double cap) {
         std::vector<Completion> fresh;
         fresh.reserve(exactFound_[j].entries.size() * 5 / 4);  // lists grow with the cap
         exactFronts(j, wide, nullptr, nullptr, fresh);
-        ByNode grouped;
-        byNode(fresh, grouped);
-        exactFound_[j].first.swap(grouped.first);
-        exactFound_[j].entries.swap(grouped.entries);
+        byNode(fresh, exactFound_[j]);
         exactCap_[j] = wide;
         return;
       }
@@ -893,13 +890,12 @@ double LimitedOverlapSearch::pairsBound(int v, double cost, const double* r, dou
 // One chosen path's completions grouped by node, each node's in the order
 // found.
 void LimitedOverlapSearch::byNode(const std::vector<Completion>& found, ByNode& out) const {
-  std::vector<int> first;
-  const std::vector<int> slot = groupSlots(
-      found, static_cast<std::size_t>(g_.numNodes), [](const Completion& c) { return c.at; }, first);
+  const std::vector<int> slot =
+      groupSlots(found, static_cast<std::size_t>(g_.numNodes),
+                 [](const Completion& c) { return c.at; }, out.first);
   out.entries.resize(found.size());
   for (std::size_t c = 0; c < found.size(); ++c)
     out.entries[slot[c]] = FrontLists::Entry{found[c].over, found[c].cost};
-  out.first.swap(first);
 }
 
 // Node by node, so that a label reads the lists of all chosen paths at its
