@@ -9,8 +9,12 @@ run_child <- function(code, vmem_kb = NULL) {
   command <- paste(rscript, "--vanilla", shQuote(script), "2>&1")
   if (!is.null(vmem_kb) && !under_asan())
     command <- sprintf("ulimit -v %d && exec %s", vmem_kb, command)
-  libs <- paste0("R_LIBS=", shQuote(paste(.libPaths(), collapse = .Platform$path.sep)))
-  out <- suppressWarnings(system2("/bin/sh", c("-c", shQuote(paste(libs, command))),
+  # Exported, not put before the command: before `ulimit` it would hold for
+  # ulimit alone, and the child would read R_LIBS as this process inherited
+  # it (a relative path no longer found from the test's directory).
+  libs <- normalizePath(.libPaths(), mustWork = FALSE)
+  libs <- paste0("export R_LIBS=", shQuote(paste(libs, collapse = .Platform$path.sep)), "; ")
+  out <- suppressWarnings(system2("/bin/sh", c("-c", shQuote(paste0(libs, command))),
                                   stdout = TRUE, stderr = TRUE))
   list(status = if (is.null(attr(out, "status"))) 0L else attr(out, "status"), output = out)
 }
