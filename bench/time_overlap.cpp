@@ -13,7 +13,8 @@
 // searches each path from the start only (not from both ends in turns), and
 // FIRST_TURN=labels sets the first turn's labels; ENDS=from,to answers that
 // pair alone; THREADS=n makes each search's lists and bounds on n threads
-// (THREADED_NODES=m: once its ellipse holds m nodes).
+// (THREADED_NODES=m: once its ellipse holds m nodes); PAIR_ROOM=n lets a
+// pair of chosen paths list at most n completions.
 // Built by bench/CMakeLists.txt (make bench-overlap).
 #include <algorithm>
 #include <chrono>
@@ -175,6 +176,7 @@ int main(int argc, char** argv) {
     if (std::getenv("FIRST_TURN")) lim.firstTurn = std::atoll(std::getenv("FIRST_TURN"));
     if (std::getenv("THREADS")) lim.threads = std::atoi(std::getenv("THREADS"));
     if (std::getenv("THREADED_NODES")) lim.threadedNodes = std::atoi(std::getenv("THREADED_NODES"));
+    if (std::getenv("PAIR_ROOM")) lim.pairRoom = std::atoll(std::getenv("PAIR_ROOM"));
     PathTree rtree;
     if (reverse) dijkstraPathTree(rg, s, rtree);
     TwoEndedSearch search(reverse ? rg : g, reverse ? rtree.dist.data() : tree.dist.data(),
