@@ -3,6 +3,7 @@
 // theta = 0.5, the time per pair (tree included), the paths proven, the
 // labels per path and the costs. Usage:
 //   time_overlap NET.tntp [pairs=12] [seed=1] [effort=0] [k=10] [theta=0.5]
+// (NET.tntp may be grid:N, an N x N grid of random weights: see makeGrid).
 // With MANY=threads in the environment, the pairs are answered in one call
 // on a graph made once (as k_best_paths does on a graph object), on that
 // many threads, and the call is timed as a whole (COSTS=1: then each pair's
@@ -14,7 +15,8 @@
 // FIRST_TURN=labels sets the first turn's labels; ENDS=from,to answers that
 // pair alone; THREADS=n makes each search's lists and bounds on n threads
 // (THREADED_NODES=m: once its ellipse holds m nodes); PAIR_ROOM=n lets a
-// pair of chosen paths list at most n completions.
+// pair of chosen paths list at most n completions, LIST_ROOM=n the exact
+// (and the mixed) lists of a search n together.
 // Built by bench/CMakeLists.txt (make bench-overlap).
 #include <algorithm>
 #include <chrono>
@@ -61,6 +63,32 @@ bool readTntp(const std::string& file, int& n, std::vector<int>& from, std::vect
   return true;
 }
 
+// "grid:N": an N x N grid, each edge two arcs of one weight drawn from
+// [1, 2) (seed 1): many near-equal routes, where the lists behind the
+// bounds grow far beyond a road network's.
+bool makeGrid(const std::string& name, int& n, std::vector<int>& from, std::vector<int>& to,
+              std::vector<double>& w) {
+  if (name.compare(0, 5, "grid:") != 0) return false;
+  const int side = std::atoi(name.c_str() + 5);
+  if (side < 2) return false;
+  n = side * side;
+  std::mt19937 rng(1);
+  std::uniform_real_distribution<double> weight(1, 2);
+  for (int i = 0; i < side; ++i)
+    for (int j = 0; j < side; ++j)
+      for (int step = 0; step < 2; ++step) {
+        const int a = i + step, b = j + 1 - step;
+        if (a >= side || b >= side) continue;
+        const double x = weight(rng);
+        for (int dir = 0; dir < 2; ++dir) {
+          from.push_back(dir ? a * side + b : i * side + j);
+          to.push_back(dir ? i * side + j : a * side + b);
+          w.push_back(x);
+        }
+      }
+  return true;
+}
+
 double seconds(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -80,7 +108,7 @@ int main(int argc, char** argv) {
   int n;
   std::vector<int> from, to;
   std::vector<double> w;
-  if (!readTntp(argv[1], n, from, to, w)) {
+  if (!makeGrid(argv[1], n, from, to, w) && !readTntp(argv[1], n, from, to, w)) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
     return 1;
   }
@@ -177,6 +205,7 @@ int main(int argc, char** argv) {
     if (std::getenv("THREADS")) lim.threads = std::atoi(std::getenv("THREADS"));
     if (std::getenv("THREADED_NODES")) lim.threadedNodes = std::atoi(std::getenv("THREADED_NODES"));
     if (std::getenv("PAIR_ROOM")) lim.pairRoom = std::atoll(std::getenv("PAIR_ROOM"));
+    if (std::getenv("LIST_ROOM")) lim.listRoom = std::atoll(std::getenv("LIST_ROOM"));
     PathTree rtree;
     if (reverse) dijkstraPathTree(rg, s, rtree);
     TwoEndedSearch search(reverse ? rg : g, reverse ? rtree.dist.data() : tree.dist.data(),

@@ -93,12 +93,16 @@ their direction, \code{"in"} against it (the paths still lead from \code{from} t
 \item{max_overlap}{\code{NULL} (the default), or a number \code{theta} from 0 to 1:
 the k cheapest \emph{alternatives} with limited overlap. Path 1 is the
 cheapest simple path; path i the cheapest simple path that shares with
-every path q before it arcs of total weight at most \code{theta * cost(q)}.
+every path q before it arcs of total weight at most \code{theta * cost(q)}
+(within a relative 1e-9, so that a share of exactly that much in decimal
+weights, which binary sums round either way, counts as within).
 Arcs are shared when they are the same input row (in an undirected
 graph, the same edge either way); parallel arcs are different arcs.
 Fewer than k come, without an error, when no simple path qualifies any
 more. \code{max_overlap = 1} gives the paths of \code{simple = TRUE}; \code{0} gives
-paths that share no arc of positive weight. The paths are simple
+paths that share no arc of positive weight. A path q of cost 0 shares
+no weight with any path, so a later path need only differ from it in an
+arc (its \code{overlap} with q counts as 0). The paths are simple
 (\code{simple = FALSE} beside it is an error) and weights must not be
 negative. Each path's largest overlap ratio with the paths before it is
 in the result's \code{overlap} field; \code{\link[=path_size]{path_size()}} gives path sizes. See

@@ -349,9 +349,9 @@ void LimitedOverlapSearch::singleBounds() {
 // weights), the lists of the mixed bounds: cost by weighed less j's
 // multiplier, cut by relaxedFrom (the distances from the start by the same
 // weights). Reads the search's state only, so that several run side by
-// side.
-void LimitedOverlapSearch::exactFronts(int j, double cap, const double* weighed,
-                                       const double* relaxedFrom,
+// side. False, as soon as it lists more than room completions.
+bool LimitedOverlapSearch::exactFronts(int j, double cap, const double* weighed,
+                                       const double* relaxedFrom, std::size_t room,
                                        std::vector<Completion>& found) const {
   const int n = g_.numNodes;
   std::vector<double> lastOver(n, kInf);  // the overlap of each node's last completion
@@ -391,6 +391,7 @@ void LimitedOverlapSearch::exactFronts(int j, double cap, const double* weighed,
     if (lastOver[top.node] <= top.over) continue;
     lastOver[top.node] = top.over;
     found.push_back(Completion{top.cost, top.over, top.node});
+    if (found.size() > room) return false;
     for (int s = g_.revFirst[top.node]; s < g_.revFirst[top.node + 1]; ++s) {
       pollInterrupt(polls);
       const int t = g_.revTail[s];
@@ -412,6 +413,7 @@ void LimitedOverlapSearch::exactFronts(int j, double cap, const double* weighed,
       open.push(c, Item{c, o, t});
     }
   }
+  return true;
 }
 
 // The cheapest completion from v whose overlap with j is at most left, or
@@ -550,10 +552,31 @@ void LimitedOverlapSearch::narrowTo(double cap) {
   // and each path remade every list for its own cap.
   exactFound_.resize(dims);
   exactCap_.resize(dims, -kInf);
+  exactTooLarge_.resize(dims, kInf);
   const double wide = std::min(cap * (1 + kExactCapAbove), std::max(cap, pathLimit_));
+  // Each list gets its share of the room; the share falls as paths are
+  // chosen, and a kept list above it goes. A list that did not fit at a cap
+  // is not tried again at that cap or above: it would not fit either.
+  const std::size_t share = listShare();
   std::vector<int> stale;
-  for (std::size_t j = 0; j < dims; ++j)
-    if (!(exactCap_[j] >= cap)) stale.push_back(static_cast<int>(j));
+  for (std::size_t j = 0; j < dims; ++j) {
+    ByNode& list = exactFound_[j];
+    if (!list.missing && list.entries.size() > share) {
+      exactTooLarge_[j] = std::min(exactTooLarge_[j], exactCap_[j]);
+      exactCap_[j] = -kInf;
+      missingList(list);
+      exactGathered_ = false;
+    }
+    if (exactCap_[j] >= cap) continue;
+    if (cap >= exactTooLarge_[j]) {
+      if (!list.missing) {
+        missingList(list);
+        exactGathered_ = false;
+      }
+      continue;
+    }
+    stale.push_back(static_cast<int>(j));
+  }
   // The mixed bounds cost a second list per chosen path; they pay once the
   // searches grow.
   mixed_ = false;
@@ -609,10 +632,16 @@ void LimitedOverlapSearch::narrowTo(double cap) {
       if (i < exactPieces) {
         const int j = stale[i];
         std::vector<Completion> fresh;
-        fresh.reserve(exactFound_[j].entries.size() * 5 / 4);  // lists grow with the cap
-        exactFronts(j, wide, nullptr, nullptr, fresh);
-        byNode(fresh, exactFound_[j]);
-        exactCap_[j] = wide;
+        // Lists grow with the cap.
+        fresh.reserve(std::min(exactFound_[j].entries.size() * 5 / 4, share + 1));
+        if (exactFronts(j, wide, nullptr, nullptr, share, fresh)) {
+          byNode(fresh, exactFound_[j]);
+          exactCap_[j] = wide;
+        } else {
+          missingList(exactFound_[j]);
+          exactCap_[j] = -kInf;
+          exactTooLarge_[j] = cap;
+        }
         return;
       }
       if (i < exactPieces + pairPieces) {
@@ -640,8 +669,10 @@ void LimitedOverlapSearch::narrowTo(double cap) {
       }
       distances(start_, false, w.data(), inside_.data(), relaxedFrom, nullptr);
       std::vector<Completion> fresh;
-      exactFronts(jj, wide, relaxedWeight_.data(), relaxedFrom.data(), fresh);
-      byNode(fresh, mixedFound[j]);
+      if (exactFronts(jj, wide, relaxedWeight_.data(), relaxedFrom.data(), share, fresh))
+        byNode(fresh, mixedFound[j]);
+      else
+        missingList(mixedFound[j]);
     });
   }
   if (remix) {
@@ -896,6 +927,20 @@ void LimitedOverlapSearch::byNode(const std::vector<Completion>& found, ByNode& 
   out.entries.resize(found.size());
   for (std::size_t c = 0; c < found.size(); ++c)
     out.entries[slot[c]] = FrontLists::Entry{found[c].over, found[c].cost};
+  out.missing = false;
+}
+
+void LimitedOverlapSearch::missingList(ByNode& out) const {
+  out.first.assign(static_cast<std::size_t>(g_.numNodes) + 1, 0);
+  std::vector<FrontLists::Entry>().swap(out.entries);
+  out.missing = true;
+}
+
+std::size_t LimitedOverlapSearch::listShare() const {
+  const long long room = limits_.listRoom;
+  if (room <= 0) return std::numeric_limits<std::size_t>::max();
+  const long long dims = std::max<long long>(1, static_cast<long long>(chosen_.size()));
+  return static_cast<std::size_t>(std::max(1LL, room / dims));
 }
 
 // Node by node, so that a label reads the lists of all chosen paths at its
@@ -920,7 +965,9 @@ void LimitedOverlapSearch::gatherFronts(const std::vector<ByNode>& paths,
       if (inside && !(*inside)[v]) continue;
       FrontLists::Head& h = lists.heads[v * dims + j];
       const bool any = begin < end;
-      h.first = any ? p.entries[begin] : FrontLists::Entry{kInf, kInf};
+      h.first = p.missing ? FrontLists::Entry{-kInf, -kInf}
+                : any     ? p.entries[begin]
+                          : FrontLists::Entry{kInf, kInf};
       h.begin = any ? at + 1 : at;
       h.end = at + (end - begin);
     }

@@ -116,6 +116,15 @@ struct OverlapLimits {
   // millions).
   long long pairBoundsAfter = 20000;
   long long pairRoom = 2000000;
+  // The most completions the exact lists of a search hold together, and
+  // the mixed lists: each chosen path's list gets an equal share, and one
+  // that would hold more is not made (its constraint then bounds by the
+  // other lists and the multipliers alone). On a large graph with many
+  // near-equal routes a single list can hold tens of millions; this keeps
+  // the memory and the time of a search bounded there. Road networks of
+  // 75,000 arcs need up to 5 million at the effort bound, 10 million
+  // without one.
+  long long listRoom = 16000000;
   // TwoEndedSearch: from both ends in turns (false: from the start only),
   // the first turn's labels (later turns double; the other end's turns are
   // half as long), and whether the target's end goes first. They change no
@@ -276,20 +285,27 @@ class LimitedOverlapSearch {
       double over, cost;  // side by side: a search reads one place
     };
     struct Head {
-      Entry first;  // overlap +Inf when there is none
+      // Overlap +Inf when there is none; overlap and cost -Inf when the
+      // list is missing, so that it fits every label and bounds nothing.
+      Entry first;
       int begin, end;
     };
     std::vector<Head> heads;
     std::vector<Entry> entries;
   };
-  void exactFronts(int j, double cap, const double* weighed, const double* relaxedFrom,
-                   std::vector<Completion>& found) const;
+  bool exactFronts(int j, double cap, const double* weighed, const double* relaxedFrom,
+                   std::size_t room, std::vector<Completion>& found) const;
   // One chosen path's list: the completions of node v are
-  // entries[first[v]] to entries[first[v + 1]].
+  // entries[first[v]] to entries[first[v + 1]]. Missing: not made (too
+  // large), so that it bounds nothing.
   struct ByNode {
     std::vector<int> first;
     std::vector<FrontLists::Entry> entries;
+    bool missing = false;
   };
+  void missingList(ByNode& out) const;
+  // What each chosen path's list may hold.
+  std::size_t listShare() const;
   void byNode(const std::vector<Completion>& found, ByNode& out) const;
   void gatherFronts(const std::vector<ByNode>& paths, const std::vector<char>* inside,
                     FrontLists& lists);
@@ -308,6 +324,8 @@ class LimitedOverlapSearch {
   // listed for.
   std::vector<ByNode> exactFound_;
   std::vector<double> exactCap_;
+  // Per chosen path, the least cap at which its exact list did not fit.
+  std::vector<double> exactTooLarge_;
   FrontLists exactLists_;  // by cost
   bool exactGathered_ = false;  // exactLists_ holds exactFound_ as it is
   FrontLists mixedLists_;  // by cost plus the other paths' multiplied overlaps

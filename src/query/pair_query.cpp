@@ -190,6 +190,7 @@ void QueryGraph::overlapPairPaths(const PathTree& tree, int start, const QueryOp
     limits.pairBoundsAfter = 0;
   }
   if (options.overlapPairRoom > 0) limits.pairRoom = options.overlapPairRoom;
+  if (options.overlapListRoom > 0) limits.listRoom = options.overlapListRoom;
   if (options.overlapTurn > 0) {
     limits.firstTurn = options.overlapTurn;
     limits.headStart = 0;

@@ -92,6 +92,7 @@ struct QueryOptions {
   // may hold (0: the engine's default). They change no result.
   bool overlapEveryBound = false;
   long long overlapPairRoom = 0;
+  long long overlapListRoom = 0;  // the same for the exact and mixed lists
   // Paths costlier than maxStretch times the cheapest path of their pair
   // are not returned, in every mode.
   double maxStretch = std::numeric_limits<double>::infinity();

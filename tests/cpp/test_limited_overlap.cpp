@@ -198,6 +198,15 @@ void expectBruteForce(const Found& want, const Built& b, int s, int t, OverlapLi
   lim = inTurns(lim, calls % 2 ? 1 : 3, calls % 2 == 1);
   expectSame(want, search<TwoEndedSearch>(b.g, b.tree, s, t, lim, k),
              ("all bounds, both ends, " + what).c_str());
+  // Exact and mixed lists too large to make: their constraints bound by
+  // the other lists alone.
+  {
+    OverlapLimits small = lim;
+    small.listRoom = 1 + calls % 12;
+    expectSame(want, search<TwoEndedSearch>(b.g, b.tree, s, t, small, k),
+               ("all bounds, both ends, list room " + std::to_string(small.listRoom) + ", " +
+                what).c_str());
+  }
   // The lists made side by side, on a few of the graphs.
   if (calls % 8 == 0) {
     lim.threads = 3;
@@ -208,6 +217,9 @@ void expectBruteForce(const Found& want, const Built& b, int s, int t, OverlapLi
     lim.pairRoom = 8;
     expectSame(want, search<TwoEndedSearch>(b.g, b.tree, s, t, lim, k),
                ("all bounds, both ends, 3 threads, room 8, " + what).c_str());
+    lim.listRoom = 6;
+    expectSame(want, search<TwoEndedSearch>(b.g, b.tree, s, t, lim, k),
+               ("all bounds, both ends, 3 threads, list room 6, " + what).c_str());
   }
 }
 
@@ -640,6 +652,13 @@ TEST(LimitedOverlap, ThreadsChangeNoLabel) {
   for (long long room : {40, 1500, 3000}) {
     OverlapLimits lim;
     lim.pairRoom = room;
+    threadsChangeNoLabel<LimitedOverlapSearch>(lim, 0);
+    threadsChangeNoLabel<TwoEndedSearch>(inTurns(lim, 64, false), 0);
+  }
+  // Exact and mixed lists that do not fit, made side by side.
+  for (long long room : {100, 1000}) {
+    OverlapLimits lim;
+    lim.listRoom = room;
     threadsChangeNoLabel<LimitedOverlapSearch>(lim, 0);
     threadsChangeNoLabel<TwoEndedSearch>(inTurns(lim, 64, false), 0);
   }
