@@ -592,6 +592,10 @@ void LimitedOverlapSearch::narrowTo(double cap) {
   std::vector<int> pairsNow, pairsStale;
   double pairCap = cap;
   if (pairs) stalePairs(cap, pairsNow, pairsStale, pairCap);
+  // A chosen path whose exact list did not fit at this cap: its mixed list,
+  // as large, would not either (read here, as the pieces may change it).
+  std::vector<char> tooLarge(dims);
+  for (std::size_t j = 0; j < dims; ++j) tooLarge[j] = cap >= exactTooLarge_[j];
   const int exactPieces = static_cast<int>(stale.size());
   const int pairPieces = static_cast<int>(pairsStale.size());
   std::vector<ByNode> mixedFound(remix ? dims : 0);
@@ -660,6 +664,10 @@ void LimitedOverlapSearch::narrowTo(double cap) {
       }
       const int jj = i - exactPieces - pairPieces;
       const std::size_t j = static_cast<std::size_t>(jj);
+      if (tooLarge[j]) {
+        missingList(mixedFound[j]);
+        return;
+      }
       // The relaxed weights without j's multiplier, from the start.
       std::vector<double> w(g_.arcCount()), relaxedFrom;
       for (int a = 0; a < g_.arcCount(); ++a) {
