@@ -90,7 +90,8 @@ bench: install
 
 # Alternatives with limited overlap (k = 10, theta = 0.5, free-flow times): 12
 # random pairs of Sydney and of Chicago-Regional one by one, then 200 pairs of
-# Chicago-Regional in one call on 4 threads. OVERLAP_EFFORT bounds the labels
+# Chicago-Regional in one call on 4 threads, then a long pair of a grid of a
+# million nodes with random weights (memory). OVERLAP_EFFORT bounds the labels
 # per pair (the R default, 1e6; 0 for none).
 OVERLAP_EFFORT ?= 1000000
 bench-overlap:
@@ -100,6 +101,7 @@ bench-overlap:
 	$(BENCH_BUILD)/time_overlap $(KPATHS_ROAD_DATA)/ChicagoRegional_net.tntp 12 1 $(OVERLAP_EFFORT)
 	MANY=4 $(BENCH_BUILD)/time_overlap $(KPATHS_ROAD_DATA)/ChicagoRegional_net.tntp 200 2 \
 	  $(OVERLAP_EFFORT)
+	ENDS=99100,699760 $(BENCH_BUILD)/time_overlap grid:1000 1 1 $(OVERLAP_EFFORT)
 
 # kpaths against CRAN igraph (bench/compare.R, writes bench/RESULTS.md). igraph and
 # the packages it needs go into the bench's own library, never the system's.

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "engine/engine.h"
 #include "engine/limited_overlap.h"
 #include "query/query.h"
@@ -229,5 +231,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   std::printf("total %.3f s, %d of %d pairs complete\n", total, complete, pairs);
+  struct rusage use;
+  if (getrusage(RUSAGE_SELF, &use) == 0)
+    std::fprintf(stderr, "peak memory %ld MB\n", use.ru_maxrss / 1024);
   return 0;
 }
