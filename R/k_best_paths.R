@@ -143,10 +143,10 @@
 #'   labels it makes (from both ends), at most `getOption("kpaths.max_labels", 1e6)` per pair
 #'   (a few seconds on a large road network, up to about ten on its longest
 #'   routes; `Inf` for none, at the price of memory: a search holds some
-#'   hundred bytes a label). The lists behind its bounds are kept to some
-#'   hundred megabytes: on a graph of millions of arcs with many near-equal
-#'   routes, a list that would hold more is left out, and the search makes
-#'   more labels instead.
+#'   hundred bytes a label). The lists behind its bounds hold at most 16
+#'   million completions of each kind (some hundred megabytes): on a graph
+#'   of millions of arcs with many near-equal routes, a list that would hold
+#'   more is left out, and the search makes more labels instead.
 #'   When it runs out, the pair's result ends at the last proven path, a
 #'   warning of class `kpaths_search_stopped` names the pair and the paths
 #'   proven, and [summary()] lists the pairs that stopped early.
