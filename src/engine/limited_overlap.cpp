@@ -211,13 +211,19 @@ double LimitedOverlapSearch::slack(double bound) const {
 }
 
 // Dijkstra from source over the arcs (reverse: into each node, towards
-// source), by arcWeight, among the nodes inside (all when null).
-void LimitedOverlapSearch::distances(int source, bool reverse, const double* arcWeight,
-                                     const char* inside, std::vector<double>& out,
-                                     std::vector<int>* tree) const {
+// source), by weight(a), among the nodes inside (all when null); once node
+// last is settled, it stops (-1: never): the nodes settled before it, and
+// its own tree path, are final. order, when given, gets the nodes settled,
+// nearest first.
+template <class Weight>
+void LimitedOverlapSearch::distancesBy(int source, bool reverse, const Weight& weight,
+                                       const char* inside, std::vector<double>& out,
+                                       std::vector<int>* tree, int last,
+                                       std::vector<int>* order) const {
   const int n = g_.numNodes;
   out.assign(n, kInf);
   if (tree) tree->assign(n, -1);
+  if (order) order->clear();
   if (inside && !inside[source]) return;
   const std::vector<int>& first = reverse ? g_.revFirst : g_.first;
   RadixQueue<int, std::greater<int>> open;  // ties: the lower node first
@@ -228,12 +234,14 @@ void LimitedOverlapSearch::distances(int source, bool reverse, const double* arc
     const int u = open.pop();
     const double du = open.lastKey();
     if (du > out[u]) continue;
+    if (order) order->push_back(u);
+    if (u == last) break;
     for (int s = first[u]; s < first[u + 1]; ++s) {
       pollInterrupt(polls);
       const int v = reverse ? g_.revTail[s] : g_.head[s];
       if (inside && !inside[v]) continue;
       const int a = reverse ? g_.revArc[s] : s;
-      const double d = du + arcWeight[a];
+      const double d = du + weight(a);
       if (d < out[v]) {
         out[v] = d;
         if (tree) (*tree)[v] = a;
@@ -243,8 +251,20 @@ void LimitedOverlapSearch::distances(int source, bool reverse, const double* arc
   }
 }
 
+void LimitedOverlapSearch::distances(int source, bool reverse, const double* arcWeight,
+                                     const char* inside, std::vector<double>& out,
+                                     std::vector<int>* tree, int last) const {
+  distancesBy(source, reverse, [arcWeight](int a) { return arcWeight[a]; }, inside, out, tree,
+              last, nullptr);
+}
+
+// Also the nodes by their distance from the start, so that an ellipse is
+// found among those no farther than its cap alone.
 void LimitedOverlapSearch::forwardDistances() {
-  distances(start_, false, g_.weight.data(), nullptr, fromStart_, nullptr);
+  const double* w = g_.weight.data();
+  distancesBy(start_, false, [w](int a) { return w[a]; }, nullptr, fromStart_, nullptr, -1,
+              &byStart_);
+  insideMarked_ = 0;
 }
 
 void LimitedOverlapSearch::markChosen(int j) {
@@ -266,8 +286,11 @@ void LimitedOverlapSearch::markChosen(int j) {
 }
 
 // Distances to the target under the relaxed weights of lambda, among the
-// nodes of the ellipse of limit; their relaxed value at the start.
-double LimitedOverlapSearch::relaxedDistances(const std::vector<double>& lambda, double limit) {
+// nodes of the ellipse of limit; their relaxed value at the start. For a
+// subgradient step (step), only the start's value and its relaxed path
+// are read: the search stops at the start.
+double LimitedOverlapSearch::relaxedDistances(const std::vector<double>& lambda, double limit,
+                                              bool step) {
   const int m = g_.arcCount();
   // Only the arcs of chosen paths weigh more than their weight; the others
   // keep it from the first call.
@@ -282,14 +305,9 @@ double LimitedOverlapSearch::relaxedDistances(const std::vector<double>& lambda,
   sumLambdaBudget_ = 0;
   for (std::size_t j = 0; j < lambda.size(); ++j) sumLambdaBudget_ += lambda[j] * budget_[j];
   setEllipse(limit);
-  reverseDistances(relaxedWeight_, relaxedDist_, &relaxedTree_);
+  distances(target_, true, relaxedWeight_.data(), inside_.data(), relaxedDist_, &relaxedTree_,
+            step ? start_ : -1);
   return relaxedDist_[start_];
-}
-
-// Distances to the target among the nodes of the ellipse, by arcWeight.
-void LimitedOverlapSearch::reverseDistances(const std::vector<double>& arcWeight,
-                                            std::vector<double>& out, std::vector<int>* tree) {
-  distances(target_, true, arcWeight.data(), inside_.data(), out, tree);
 }
 
 void LimitedOverlapSearch::runPiecesNow(int count, const std::function<void(int)>& piece) const {
@@ -305,7 +323,6 @@ void LimitedOverlapSearch::runPiecesNow(int count, const std::function<void(int)
 // completion below it.)
 void LimitedOverlapSearch::singleBounds() {
   const std::size_t dims = chosen_.size();
-  const int m = g_.arcCount();
   const int n = g_.numNodes;
   apart_.resize(static_cast<std::size_t>(n) * dims);
   // Those from the start serve only the pair lists, of the first paths.
@@ -316,22 +333,22 @@ void LimitedOverlapSearch::singleBounds() {
   std::vector<std::vector<double>> toTarget(dims), fromStart(dims);
   runPiecesNow(static_cast<int>(dims), [&](int jj) {
     const std::size_t j = static_cast<std::size_t>(jj);
-    // Weights with j's arcs free.
-    std::vector<double> w1(m);
-    for (int a = 0; a < m; ++a) {
-      w1[a] = g_.weight[a];
+    // Weights with j's arcs free (read as the search goes: an array of them
+    // per chosen path is dear on a large graph).
+    auto offJ = [&, jj](int a) {
       for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i)
-        if (onList_[i] == jj) w1[a] = 0;
-    }
+        if (onList_[i] == jj) return 0.0;
+      return g_.weight[a];
+    };
     if (unit_[j])
       toTarget[j].assign(n, 0.0);
     else
-      distances(target_, true, w1.data(), inside_.data(), toTarget[j], nullptr);
+      distancesBy(target_, true, offJ, inside_.data(), toTarget[j], nullptr, -1, nullptr);
     if (!pairs || j >= kPairPaths) return;
     if (unit_[j])
       fromStart[j].assign(n, 0.0);
     else
-      distances(start_, false, w1.data(), inside_.data(), fromStart[j], nullptr);
+      distancesBy(start_, false, offJ, inside_.data(), fromStart[j], nullptr, -1, nullptr);
   });
   for (std::size_t j = 0; j < dims; ++j) {
     for (int v = 0; v < n; ++v) apart_[v * dims + j] = toTarget[j][v];
@@ -476,7 +493,7 @@ void LimitedOverlapSearch::lagrange(double& upper, double limit) {
   for (double penalty : {64.0, 8.0, 2.0, 1.0, 0.5, 0.25}) {
     std::vector<double> uniform(dims);
     for (std::size_t j = 0; j < dims; ++j) uniform[j] = unit_[j] ? 0.0 : penalty;
-    if (!(relaxedDistances(uniform, std::min(upper, limit)) < kInf)) break;
+    if (!(relaxedDistances(uniform, std::min(upper, limit), true) < kInf)) break;
     ++st.lagrangeSteps;
     if (!treePathOf(path)) break;
     const double cost = measure(path, over);
@@ -485,7 +502,7 @@ void LimitedOverlapSearch::lagrange(double& upper, double limit) {
     if (qualifies && cost < upper) upper = cost;
   }
   for (int step = 0; step < kLagrangeSteps; ++step) {
-    const double relaxedStart = relaxedDistances(lambda_, std::min(upper, limit));
+    const double relaxedStart = relaxedDistances(lambda_, std::min(upper, limit), true);
     ++st.lagrangeSteps;
     if (!(relaxedStart < kInf)) break;  // nothing within the bound
     const double value = relaxedStart - sumLambdaBudget_;
@@ -529,17 +546,34 @@ void LimitedOverlapSearch::lagrange(double& upper, double limit) {
 // the tighter the cap, the fewer completions to list.
 // Only nodes v with dist(start, v) + dist(v, target) within cap (and its
 // slack) can lie on a path within it.
-void LimitedOverlapSearch::setEllipse(double cap) { ellipseOf(cap, inside_, insideCount_); }
+void LimitedOverlapSearch::setEllipse(double cap) {
+  ellipseOf(cap, inside_, insideCount_, insideMarked_);
+}
 
-void LimitedOverlapSearch::ellipseOf(double cap, std::vector<char>& inside, int& count) const {
-  const int n = g_.numNodes;
+// Only nodes no farther from the start than the cap can be inside: those of
+// a prefix of byStart_. marked: the prefix marked in inside before, reset
+// here (on a large graph a short route's ellipse is a small part of it).
+void LimitedOverlapSearch::ellipseOf(double cap, std::vector<char>& inside, int& count,
+                                     std::size_t& marked) const {
+  const std::size_t n = static_cast<std::size_t>(g_.numNodes);
   const double bound = cap + slack(cap);
-  inside.resize(n);
-  count = 0;
-  for (int v = 0; v < n; ++v) {
-    inside[v] = fromStart_[v] < kInf && dist_[v] < kInf && fromStart_[v] + dist_[v] <= bound;
-    count += inside[v];
+  if (inside.size() != n) {
+    inside.assign(n, 0);
+    marked = 0;
   }
+  for (std::size_t i = 0; i < marked; ++i) inside[byStart_[i]] = 0;
+  const std::size_t end = static_cast<std::size_t>(
+      std::partition_point(byStart_.begin(), byStart_.end(),
+                           [&](int v) { return fromStart_[v] <= bound; }) -
+      byStart_.begin());
+  count = 0;
+  for (std::size_t i = 0; i < end; ++i) {
+    const int v = byStart_[i];
+    const bool in = fromStart_[v] < kInf && dist_[v] < kInf && fromStart_[v] + dist_[v] <= bound;
+    inside[v] = in;
+    count += in;
+  }
+  marked = end;
 }
 
 void LimitedOverlapSearch::narrowTo(double cap) {
@@ -611,7 +645,8 @@ void LimitedOverlapSearch::narrowTo(double cap) {
     std::vector<char> pairInside;
     if (pairPieces > 0 && pairCap != wide) {
       int count;
-      ellipseOf(pairCap, pairInside, count);
+      std::size_t marked = 0;
+      ellipseOf(pairCap, pairInside, count, marked);
     }
     const std::vector<char>& pairEllipse = pairInside.empty() ? inside_ : pairInside;
     if (remix) {
@@ -669,13 +704,14 @@ void LimitedOverlapSearch::narrowTo(double cap) {
         return;
       }
       // The relaxed weights without j's multiplier, from the start.
-      std::vector<double> w(g_.arcCount()), relaxedFrom;
-      for (int a = 0; a < g_.arcCount(); ++a) {
-        w[a] = relaxedWeight_[a];
+      auto withoutJ = [&, jj, j](int a) {
+        double x = relaxedWeight_[a];
         for (int q = onFirst_[a]; q < onFirst_[a + 1]; ++q)
-          if (onList_[q] == jj) w[a] -= lambda_[j] * amount(jj, a);
-      }
-      distances(start_, false, w.data(), inside_.data(), relaxedFrom, nullptr);
+          if (onList_[q] == jj) x -= lambda_[j] * amount(jj, a);
+        return x;
+      };
+      std::vector<double> relaxedFrom;
+      distancesBy(start_, false, withoutJ, inside_.data(), relaxedFrom, nullptr, -1, nullptr);
       std::vector<Completion> fresh;
       if (exactFronts(jj, wide, relaxedWeight_.data(), relaxedFrom.data(), share, fresh))
         byNode(fresh, mixedFound[j]);

@@ -265,15 +265,17 @@ class LimitedOverlapSearch {
   double tieBand(double cost) const { return 0.25 * slack(cost); }
   void keepNear(double cost, const std::vector<int>& arcs, double best);
   long long labelLimit_ = 0;
+  template <class Weight>
+  void distancesBy(int source, bool reverse, const Weight& weight, const char* inside,
+                   std::vector<double>& out, std::vector<int>* tree, int last,
+                   std::vector<int>* order) const;
   void distances(int source, bool reverse, const double* arcWeight, const char* inside,
-                 std::vector<double>& out, std::vector<int>* tree) const;
+                 std::vector<double>& out, std::vector<int>* tree, int last = -1) const;
   void forwardDistances();
   void markChosen(int j);
-  double relaxedDistances(const std::vector<double>& lambda, double limit);
+  double relaxedDistances(const std::vector<double>& lambda, double limit, bool step = false);
   double measure(const std::vector<int>& path, std::vector<double>& over) const;
   bool treePathOf(std::vector<int>& arcs) const;
-  void reverseDistances(const std::vector<double>& arcWeight, std::vector<double>& out,
-                        std::vector<int>* tree);
   void singleBounds();
   struct Completion;
   // Completions node by node, cheapest first, overlaps falling: those of
@@ -310,7 +312,7 @@ class LimitedOverlapSearch {
   void gatherFronts(const std::vector<ByNode>& paths, const std::vector<char>* inside,
                     FrontLists& lists);
   void setEllipse(double cap);
-  void ellipseOf(double cap, std::vector<char>& inside, int& count) const;
+  void ellipseOf(double cap, std::vector<char>& inside, int& count, std::size_t& marked) const;
   void narrowTo(double cap);
   double exactBound(const FrontLists& lists, int j, int v, double left) const;
   // Sums in other orders than travel order round otherwise.
@@ -387,6 +389,7 @@ class LimitedOverlapSearch {
   std::vector<int> edge_;        // input row of each arc, 0-based
   double allWeights_ = 0;        // the weights summed: no simple path costs more
   std::vector<double> fromStart_;  // dist(start, v)
+  std::vector<int> byStart_;       // the nodes it reaches, nearest first
 
   // Chosen paths.
   std::vector<std::vector<int>> chosen_;
@@ -406,6 +409,7 @@ class LimitedOverlapSearch {
   std::vector<int> relaxedTree_;       // per node, first arc of its relaxed path
   std::vector<char> inside_;           // the ellipse
   int insideCount_ = 0;                // its nodes
+  std::size_t insideMarked_ = 0;       // the prefix of byStart_ that ellipseOf marked
   // piece(0) .. piece(count - 1) on the search's threads, once its ellipse
   // is large enough for them to pay.
   void runPiecesNow(int count, const std::function<void(int)>& piece) const;
