@@ -330,7 +330,13 @@ void LimitedOverlapSearch::singleBounds() {
   if (pairs) apartStart_.resize(static_cast<std::size_t>(n) * dims);
   // One piece per chosen path, each into arrays of its own, laid side by
   // side after: threads writing neighbouring values would share cache lines.
-  std::vector<std::vector<double>> toTarget(dims), fromStart(dims);
+  // The arrays are kept from path to path (fresh ones of a large graph's
+  // size cost more than the search).
+  std::vector<std::vector<double>>& toTarget = apartScratch_;
+  std::vector<std::vector<double>>& fromStart = apartStartScratch_;
+  toTarget.resize(dims);
+  fromStart.resize(dims);
+  for (std::vector<double>& f : fromStart) f.clear();
   runPiecesNow(static_cast<int>(dims), [&](int jj) {
     const std::size_t j = static_cast<std::size_t>(jj);
     // Weights with j's arcs free (read as the search goes: an array of them
@@ -350,10 +356,18 @@ void LimitedOverlapSearch::singleBounds() {
     else
       distancesBy(start_, false, offJ, inside_.data(), fromStart[j], nullptr, -1, nullptr);
   });
+  // Read only inside the ellipses of caps up to apartCap_.
+  const std::size_t near = nearerThan(apartCap_);
   for (std::size_t j = 0; j < dims; ++j) {
-    for (int v = 0; v < n; ++v) apart_[v * dims + j] = toTarget[j][v];
+    for (std::size_t i = 0; i < near; ++i) {
+      const int v = byStart_[i];
+      apart_[v * dims + j] = toTarget[j][v];
+    }
     if (!fromStart[j].empty())
-      for (int v = 0; v < n; ++v) apartStart_[v * dims + j] = fromStart[j][v];
+      for (std::size_t i = 0; i < near; ++i) {
+        const int v = byStart_[i];
+        apartStart_[v * dims + j] = fromStart[j][v];
+      }
   }
 }
 
@@ -562,10 +576,7 @@ void LimitedOverlapSearch::ellipseOf(double cap, std::vector<char>& inside, int&
     marked = 0;
   }
   for (std::size_t i = 0; i < marked; ++i) inside[byStart_[i]] = 0;
-  const std::size_t end = static_cast<std::size_t>(
-      std::partition_point(byStart_.begin(), byStart_.end(),
-                           [&](int v) { return fromStart_[v] <= bound; }) -
-      byStart_.begin());
+  const std::size_t end = nearerThan(cap);
   count = 0;
   for (std::size_t i = 0; i < end; ++i) {
     const int v = byStart_[i];
@@ -722,15 +733,21 @@ void LimitedOverlapSearch::narrowTo(double cap) {
   if (remix) {
     // In the order of the chosen paths, as one thread lists them, over the
     // wider cap's ellipse, which the later caps of the path search in.
-    gatherFronts(mixedFound, &inside_, mixedLists_);
+    gatherFronts(mixedFound, &inside_, wide, mixedLists_);
     mixedCap_ = wide;
   }
   setEllipse(cap);
-  if (!exactGathered_) {
-    // Heads at every node: later caps of the lists' own reach the nodes
-    // of their wider ellipse.
-    gatherFronts(exactFound_, nullptr, exactLists_);
+  if (!exactGathered_ || cap > exactGatheredCap_) {
+    // Heads at every node that a later cap within the lists' own reach
+    // (the least of their caps; this one's, when every list is missing)
+    // may search.
+    double reach = kInf;
+    for (std::size_t j = 0; j < dims; ++j)
+      if (!exactFound_[j].missing) reach = std::min(reach, exactCap_[j]);
+    if (reach == kInf) reach = cap;
+    gatherFronts(exactFound_, nullptr, reach, exactLists_);
     exactGathered_ = true;
+    exactGatheredCap_ = reach;
   }
   livePairs_.clear();
   if (pairs) takePairs(cap, pairsNow, pairsStale, pairCap, made, fits);
@@ -989,18 +1006,28 @@ std::size_t LimitedOverlapSearch::listShare() const {
 
 // Node by node, so that a label reads the lists of all chosen paths at its
 // node from one place: each node's completions of each chosen path in turn,
-// as grouped. Heads only at the nodes inside (all when null): the others
-// are never read.
+// as grouped. Heads at the nodes no farther from the start than reach, and
+// among them only at those inside (all when null): a search within reach
+// reads no other node.
 void LimitedOverlapSearch::gatherFronts(const std::vector<ByNode>& paths,
-                                        const std::vector<char>* inside, FrontLists& lists) {
-  const int n = g_.numNodes;
+                                        const std::vector<char>* inside, double reach,
+                                        FrontLists& lists) {
+  const std::size_t n = static_cast<std::size_t>(g_.numNodes);
   const std::size_t dims = paths.size();
+  const std::size_t near = nearerThan(reach);
   std::size_t total = 0;
-  for (const ByNode& p : paths) total += p.entries.size();
+  for (std::size_t i = 0; i < near; ++i) {
+    const int v = byStart_[i];
+    for (const ByNode& p : paths) total += static_cast<std::size_t>(p.first[v + 1] - p.first[v]);
+  }
   lists.entries.resize(total);
-  lists.heads.resize(static_cast<std::size_t>(n) * dims);
+  if (lists.headCount != n * dims) {
+    lists.heads.reset(new FrontLists::Head[n * dims]);
+    lists.headCount = n * dims;
+  }
   FrontLists::Entry* to = lists.entries.data();
-  for (int v = 0; v < n; ++v) {
+  for (std::size_t i = 0; i < near; ++i) {
+    const int v = byStart_[i];
     for (std::size_t j = 0; j < dims; ++j) {
       const ByNode& p = paths[j];
       const int begin = p.first[v], end = p.first[v + 1];
@@ -1016,6 +1043,14 @@ void LimitedOverlapSearch::gatherFronts(const std::vector<ByNode>& paths,
       h.end = at + (end - begin);
     }
   }
+}
+
+std::size_t LimitedOverlapSearch::nearerThan(double cap) const {
+  const double bound = cap + slack(cap);
+  return static_cast<std::size_t>(
+      std::partition_point(byStart_.begin(), byStart_.end(),
+                           [&](int v) { return fromStart_[v] <= bound; }) -
+      byStart_.begin());
 }
 
 void LimitedOverlapSearch::pathOf(int label, std::vector<int>& arcs) const {

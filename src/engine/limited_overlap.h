@@ -292,7 +292,10 @@ class LimitedOverlapSearch {
       Entry first;
       int begin, end;
     };
-    std::vector<Head> heads;
+    // Set only at the nodes a search may read (see gatherFronts), so left
+    // uninitialised: on a large graph most nodes are never read.
+    std::unique_ptr<Head[]> heads;
+    std::size_t headCount = 0;
     std::vector<Entry> entries;
   };
   bool exactFronts(int j, double cap, const double* weighed, const double* relaxedFrom,
@@ -310,7 +313,9 @@ class LimitedOverlapSearch {
   std::size_t listShare() const;
   void byNode(const std::vector<Completion>& found, ByNode& out) const;
   void gatherFronts(const std::vector<ByNode>& paths, const std::vector<char>* inside,
-                    FrontLists& lists);
+                    double reach, FrontLists& lists);
+  // The end of the prefix of byStart_ no farther from the start than cap.
+  std::size_t nearerThan(double cap) const;
   void setEllipse(double cap);
   void ellipseOf(double cap, std::vector<char>& inside, int& count, std::size_t& marked) const;
   void narrowTo(double cap);
@@ -330,6 +335,7 @@ class LimitedOverlapSearch {
   std::vector<double> exactTooLarge_;
   FrontLists exactLists_;  // by cost
   bool exactGathered_ = false;  // exactLists_ holds exactFound_ as it is
+  double exactGatheredCap_ = 0;   // with heads for the caps up to this one
   FrontLists mixedLists_;  // by cost plus the other paths' multiplied overlaps
   bool mixed_ = false;
   std::vector<double> multiplied_;   // per node
@@ -417,6 +423,7 @@ class LimitedOverlapSearch {
   // Per node, per chosen path (a node's values side by side): the least
   // cost off the path to the target, and from the start.
   std::vector<double> apart_, apartStart_;
+  std::vector<std::vector<double>> apartScratch_, apartStartScratch_;  // reused per path
   double apartCap_ = 0;  // the cap of the ellipse they were found in
 
   // Labels.
