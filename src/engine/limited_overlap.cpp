@@ -788,34 +788,53 @@ bool LimitedOverlapSearch::pairFronts(int j, int k, double cap, const std::vecto
   // cost off each path from the start (for the rule of free overlaps), and
   // the overlaps of its completions that no other of them beats in both:
   // overJ rising, overK falling. Completions come cheapest first, so one
-  // beats a later one when it has no larger overlaps.
+  // beats a later one when it has no larger overlaps. Only the nodes inside
+  // have one (in slots, nearest the start first), and one more for all the
+  // others: on a large graph the ellipse is a small part of it.
   typedef std::pair<double, double> Point;
   struct Node {
     double room, apartJ, apartK;
     std::vector<Point> stairs;
+    int id;
   };
-  std::vector<Node> nodes(n);
   const double bound = cap + slack(cap);
-  for (int t = 0; t < n; ++t) {
-    Node& x = nodes[t];
-    x.room = inside[t] ? bound - fromStart_[t] : -kInf;
-    if (!inside[t]) continue;
-    x.apartJ = apartStart_[t * dims + j];
-    x.apartK = apartStart_[t * dims + k];
+  const std::size_t near = nearerThan(cap);
+  // The target has a slot of its own whatever the cap: the search begins
+  // there.
+  std::vector<int> slotOf(n, -1);
+  std::vector<Node> nodes;
+  nodes.reserve(near + 2);
+  auto place = [&](int t) {
+    slotOf[t] = static_cast<int>(nodes.size());
+    nodes.push_back(Node{inside[t] ? bound - fromStart_[t] : -kInf, apartStart_[t * dims + j],
+                         apartStart_[t * dims + k], {}, t});
+  };
+  for (std::size_t i = 0; i < near; ++i) {
+    const int t = byStart_[i];
+    if (inside[t] || t == target_) place(t);
   }
-  // The arcs into each node, in the order of revFirst, with what they add.
+  if (slotOf[target_] < 0) place(target_);
+  const int outside = static_cast<int>(nodes.size());
+  nodes.push_back(Node{-kInf, 0, 0, {}, -1});
+  for (int t = 0; t < n; ++t)
+    if (slotOf[t] < 0) slotOf[t] = outside;
+  // The arcs into each node inside, in the order of revFirst, with the slot
+  // of their tail and what they add (no other node's are read).
   struct Arc {
     int tail;
     double weight, addJ, addK;
   };
-  std::vector<Arc> arcs(g_.revTail.size());
-  for (std::size_t s = 0; s < arcs.size(); ++s) {
-    const int a = g_.revArc[s];
-    Arc& x = arcs[s];
-    x = Arc{g_.revTail[s], g_.weight[a], 0, 0};
-    for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i) {
-      if (onList_[i] == j) x.addJ += amount(j, a);
-      if (onList_[i] == k) x.addK += amount(k, a);
+  std::unique_ptr<Arc[]> arcs(new Arc[g_.revTail.size()]);
+  for (int x = 0; x < outside; ++x) {
+    const int v = nodes[x].id;
+    for (int s = g_.revFirst[v]; s < g_.revFirst[v + 1]; ++s) {
+      const int a = g_.revArc[s];
+      Arc& arc = arcs[s];
+      arc = Arc{slotOf[g_.revTail[s]], g_.weight[a], 0, 0};
+      for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i) {
+        if (onList_[i] == j) arc.addJ += amount(j, a);
+        if (onList_[i] == k) arc.addK += amount(k, a);
+      }
     }
   }
   const double budgetJ = budget_[j] + budgetTolerance(j);
@@ -841,12 +860,12 @@ bool LimitedOverlapSearch::pairFronts(int j, int k, double cap, const std::vecto
     }
     return p->second <= ok;
   };
-  open.push(0, Item{0, 0, target_});
+  open.push(0, Item{0, 0, slotOf[target_]});
   unsigned polls = 0;
   while (!open.empty()) {
     const Item top = open.pop();
     const double cost = open.lastKey();
-    Node& here = nodes[top.node];
+    Node& here = nodes[top.node];  // items hold slots
     if (beaten(here, cost, top.overJ, top.overK)) continue;
     std::vector<Point>& st = here.stairs;
     std::vector<Point>::iterator from =
@@ -855,10 +874,10 @@ bool LimitedOverlapSearch::pairFronts(int j, int k, double cap, const std::vecto
     while (to != st.end() && to->second >= top.overK) ++to;
     st.insert(st.erase(from, to), Point(top.overJ, top.overK));
     found.push_back(PairLists::Entry{cost, top.overJ, top.overK});
-    foundAt.push_back(top.node);
+    foundAt.push_back(here.id);
     if (found.size() > room || (found.size() % 1024 == 0 && dropped())) return false;
-    const Arc* in = arcs.data() + g_.revFirst[top.node];
-    const Arc* inEnd = arcs.data() + g_.revFirst[top.node + 1];
+    const Arc* in = arcs.get() + g_.revFirst[here.id];
+    const Arc* inEnd = arcs.get() + g_.revFirst[here.id + 1];
     for (; in != inEnd; ++in) {
       pollInterrupt(polls);
       const double c = cost + in->weight;
