@@ -816,8 +816,6 @@ bool LimitedOverlapSearch::pairFronts(int j, int k, double cap, const std::vecto
   if (slotOf[target_] < 0) place(target_);
   const int outside = static_cast<int>(nodes.size());
   nodes.push_back(Node{-kInf, 0, 0, {}, -1});
-  for (int t = 0; t < n; ++t)
-    if (slotOf[t] < 0) slotOf[t] = outside;
   // The arcs into each node inside, in the order of revFirst, with the slot
   // of their tail and what they add (no other node's are read).
   struct Arc {
@@ -830,7 +828,8 @@ bool LimitedOverlapSearch::pairFronts(int j, int k, double cap, const std::vecto
     for (int s = g_.revFirst[v]; s < g_.revFirst[v + 1]; ++s) {
       const int a = g_.revArc[s];
       Arc& arc = arcs[s];
-      arc = Arc{slotOf[g_.revTail[s]], g_.weight[a], 0, 0};
+      const int tail = slotOf[g_.revTail[s]];
+      arc = Arc{tail < 0 ? outside : tail, g_.weight[a], 0, 0};
       for (int i = onFirst_[a]; i < onFirst_[a + 1]; ++i) {
         if (onList_[i] == j) arc.addJ += amount(j, a);
         if (onList_[i] == k) arc.addK += amount(k, a);
