@@ -38,8 +38,12 @@ const std::size_t kLevelDims = 16;
 // that the bound still bounds the time.
 const std::size_t kPairPaths = 4;
 const double kPairCapAbove = 0.03;
-// The same for the exact lists of each chosen path alone.
+// The same for the exact lists of each chosen path alone, or less (the
+// widest of the steps below) where that ellipse holds too many nodes
+// (OverlapLimits::listEllipseNodes): on a grid of random weights, 3 % above
+// held fifty times the search's, and lists too large to keep.
 const double kExactCapAbove = 0.03;
+const double kListCapSteps[] = {kExactCapAbove, 0.01, 0.003, 0.001, 0.0003, 0.0001};
 const long long kPairListedPerLabel = 12;
 // From the end without exact sums, the paths that tie the best within
 // rounding are kept for the search from the start to order, up to this
@@ -264,7 +268,18 @@ void LimitedOverlapSearch::forwardDistances() {
   const double* w = g_.weight.data();
   distancesBy(start_, false, [w](int a) { return w[a]; }, nullptr, fromStart_, nullptr, -1,
               &byStart_);
+  // In the same order, what the way through each node costs (NaN where
+  // there is none), so that an ellipse is read in one sweep.
+  through_.resize(byStart_.size());
+  for (std::size_t i = 0; i < byStart_.size(); ++i) {
+    const int v = byStart_[i];
+    through_[i] = fromStart_[v] < kInf && dist_[v] < kInf
+                      ? fromStart_[v] + dist_[v]
+                      : std::numeric_limits<double>::quiet_NaN();
+  }
+  inside_.clear();
   insideMarked_ = 0;
+  ellipseCap_ = std::numeric_limits<double>::quiet_NaN();
 }
 
 void LimitedOverlapSearch::markChosen(int j) {
@@ -561,7 +576,10 @@ void LimitedOverlapSearch::lagrange(double& upper, double limit) {
 // Only nodes v with dist(start, v) + dist(v, target) within cap (and its
 // slack) can lie on a path within it.
 void LimitedOverlapSearch::setEllipse(double cap) {
+  // The subgradient steps of a path ask for one cap again and again.
+  if (cap == ellipseCap_) return;
   ellipseOf(cap, inside_, insideCount_, insideMarked_);
+  ellipseCap_ = cap;
 }
 
 // Only nodes no farther from the start than the cap can be inside: those of
@@ -575,16 +593,42 @@ void LimitedOverlapSearch::ellipseOf(double cap, std::vector<char>& inside, int&
     inside.assign(n, 0);
     marked = 0;
   }
-  for (std::size_t i = 0; i < marked; ++i) inside[byStart_[i]] = 0;
   const std::size_t end = nearerThan(cap);
+  for (std::size_t i = end; i < marked; ++i) inside[byStart_[i]] = 0;
   count = 0;
   for (std::size_t i = 0; i < end; ++i) {
-    const int v = byStart_[i];
-    const bool in = fromStart_[v] < kInf && dist_[v] < kInf && fromStart_[v] + dist_[v] <= bound;
-    inside[v] = in;
+    const bool in = through_[i] <= bound;
+    inside[byStart_[i]] = in;
     count += in;
   }
   marked = end;
+}
+
+// The cap a search's exact and mixed lists are made for (kListCapSteps),
+// the nodes inside each step's ellipse counted in one pass.
+double LimitedOverlapSearch::listCap(double cap) const {
+  const int steps = static_cast<int>(sizeof kListCapSteps / sizeof kListCapSteps[0]);
+  const double most = std::max(cap, pathLimit_);
+  double caps[steps], bounds[steps];
+  long long counts[steps];
+  for (int i = 0; i < steps; ++i) {
+    caps[i] = std::min(cap * (1 + kListCapSteps[i]), most);
+    bounds[i] = caps[i] + slack(caps[i]);
+    counts[i] = 0;
+  }
+  const double bound = cap + slack(cap);
+  long long atCap = 0;
+  const std::size_t end = nearerThan(caps[0]);
+  for (std::size_t i = 0; i < end; ++i) {
+    const double through = through_[i];
+    atCap += through <= bound;
+    // The steps narrow: once one leaves v out, so do the rest.
+    for (int s = 0; s < steps && through <= bounds[s]; ++s) ++counts[s];
+  }
+  const long long fits = std::max(limits_.listEllipseGrowth * atCap, limits_.listEllipseNodes);
+  for (int i = 0; i < steps; ++i)
+    if (counts[i] <= fits) return caps[i];
+  return cap;
 }
 
 void LimitedOverlapSearch::narrowTo(double cap) {
@@ -593,12 +637,12 @@ void LimitedOverlapSearch::narrowTo(double cap) {
   // A chosen path's list for a wider cap serves a narrower one: what it
   // holds beyond the narrower cap bounds every label above that cap too,
   // so the labels pruned and their keys stay the same. Lists are made for
-  // a cap kExactCapAbove above the search's: caps rise by about 1 % a path,
-  // and each path remade every list for its own cap.
+  // a cap above the search's (listCap): caps rise by about 1 % a path, and
+  // each path remade every list for its own cap.
   exactFound_.resize(dims);
   exactCap_.resize(dims, -kInf);
   exactTooLarge_.resize(dims, kInf);
-  const double wide = std::min(cap * (1 + kExactCapAbove), std::max(cap, pathLimit_));
+  const double wide = listCap(cap);
   // Each list gets its share of the room; the share falls as paths are
   // chosen, and a kept list above it goes. A list that did not fit at a cap
   // is not tried again at that cap or above: it would not fit either.

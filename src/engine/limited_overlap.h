@@ -125,6 +125,13 @@ struct OverlapLimits {
   // 75,000 arcs need up to 5 million at the effort bound, 10 million
   // without one.
   long long listRoom = 16000000;
+  // Those lists are made for a cap a little above the search's, so that
+  // its later caps and paths can use them, unless that ellipse would hold
+  // more nodes than listEllipseNodes and than listEllipseGrowth times the
+  // search's; then for a cap closer to it. No label depends on them, only
+  // how often lists are made.
+  long long listEllipseNodes = 65536;
+  long long listEllipseGrowth = 2;
   // TwoEndedSearch: from both ends in turns (false: from the start only),
   // the first turn's labels (later turns double; the other end's turns are
   // half as long), and whether the target's end goes first. They change no
@@ -316,6 +323,7 @@ class LimitedOverlapSearch {
                     double reach, FrontLists& lists);
   // The end of the prefix of byStart_ no farther from the start than cap.
   std::size_t nearerThan(double cap) const;
+  double listCap(double cap) const;
   void setEllipse(double cap);
   void ellipseOf(double cap, std::vector<char>& inside, int& count, std::size_t& marked) const;
   void narrowTo(double cap);
@@ -416,6 +424,8 @@ class LimitedOverlapSearch {
   std::vector<char> inside_;           // the ellipse
   int insideCount_ = 0;                // its nodes
   std::size_t insideMarked_ = 0;       // the prefix of byStart_ that ellipseOf marked
+  double ellipseCap_ = std::numeric_limits<double>::quiet_NaN();  // its cap
+  std::vector<double> through_;        // by byStart_: fromStart_ + dist_ (NaN: no way)
   // piece(0) .. piece(count - 1) on the search's threads, once its ellipse
   // is large enough for them to pay.
   void runPiecesNow(int count, const std::function<void(int)>& piece) const;

@@ -191,6 +191,10 @@ void QueryGraph::overlapPairPaths(const PathTree& tree, int start, const QueryOp
   }
   if (options.overlapPairRoom > 0) limits.pairRoom = options.overlapPairRoom;
   if (options.overlapListRoom > 0) limits.listRoom = options.overlapListRoom;
+  if (options.overlapNarrowLists) {
+    limits.listEllipseNodes = 0;
+    limits.listEllipseGrowth = 1;
+  }
   if (options.overlapTurn > 0) {
     limits.firstTurn = options.overlapTurn;
     limits.headStart = 0;

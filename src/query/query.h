@@ -93,6 +93,9 @@ struct QueryOptions {
   bool overlapEveryBound = false;
   long long overlapPairRoom = 0;
   long long overlapListRoom = 0;  // the same for the exact and mixed lists
+  // For tests: those lists made for caps close to the search's wherever a
+  // wider cap's ellipse holds more nodes than the search's.
+  bool overlapNarrowLists = false;
   // Paths costlier than maxStretch times the cheapest path of their pair
   // are not returned, in every mode.
   double maxStretch = std::numeric_limits<double>::infinity();

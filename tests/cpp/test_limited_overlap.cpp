@@ -196,6 +196,13 @@ void expectBruteForce(const Found& want, const Built& b, int s, int t, OverlapLi
   lim.pairBoundsAfter = 0;
   expectSame(want, search(b.g, b.tree, s, t, lim, k), ("all bounds, " + what).c_str());
   lim = inTurns(lim, calls % 2 ? 1 : 3, calls % 2 == 1);
+  // Every third graph, the exact and mixed lists made for caps close to
+  // the search's: the search's own, or a wider one whose ellipse holds no
+  // more nodes.
+  if (calls % 3 == 0) {
+    lim.listEllipseNodes = 0;
+    lim.listEllipseGrowth = calls % 2;
+  }
   expectSame(want, search<TwoEndedSearch>(b.g, b.tree, s, t, lim, k),
              ("all bounds, both ends, " + what).c_str());
   // Exact and mixed lists too large to make: their constraints bound by

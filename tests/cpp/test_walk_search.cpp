@@ -154,7 +154,9 @@ TEST(WalkSearch, CostsAboveTheShortestBeyondTheDoubleRange) {
     long double exact = 0;
     for (int a : found[i].arcs) exact += g.weight[a];
     EXPECT_NEAR(1, found[i].cost / static_cast<double>(exact), 1e-15) << "walk " << i;
-    if (i > 0) EXPECT_LE(found[i - 1].cost, found[i].cost) << "walk " << i;
+    if (i > 0) {
+      EXPECT_LE(found[i - 1].cost, found[i].cost) << "walk " << i;
+    }
   }
   EXPECT_EQ(2u, found[2].arcs.size());
   EXPECT_EQ(2u, found[3].arcs.size());
