@@ -118,8 +118,10 @@ path_size <- function(x) {
   first <- !duplicated(cbind(path, key))
   uses <- tabulate(key[first], nbins = max(c(key, 0L)))
   share <- weight / x$cost[path] / uses[key]
-  out <- as.numeric(rowsum(share, factor(path, levels = seq_len(n)), reorder = TRUE))
-  out[steps == 0] <- 0
+  # rowsum() gives no row to a path without arcs: placed by path number.
+  out <- numeric(n)
+  sums <- rowsum(share, path, reorder = TRUE)
+  out[as.integer(rownames(sums))] <- sums[, 1]
   out[!(x$cost > 0)] <- NA_real_
   out
 }

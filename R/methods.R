@@ -159,9 +159,12 @@ pair_found <- function(x) {
 }
 
 # The pairs (their slots) without a path. A pair whose search stopped at
-# the effort bound before it proved a path may well have one.
+# the effort bound before it proved a path may well have one. x[i] keeps
+# which of its pairs the query found none for ("unreached"): its own count
+# of a pair's paths is 0 also when it kept none of them.
 pairs_unreached <- function(x) {
-  none <- which(pair_found(x) == 0)
+  gone <- attr(x, "unreached")
+  none <- if (is.null(gone)) which(pair_found(x) == 0) else which(pair_numbers(x) %in% gone)
   none[!pair_numbers(x)[none] %in% attr(x, "stopped")$pair]
 }
 
@@ -170,7 +173,11 @@ pairs_unreached <- function(x) {
 print.kpaths <- function(x, n = 10, max_nodes = Inf, width = getOption("width"), ...) {
   count <- length(x)
   cat(strwrap(header_line(x), width = width, exdent = 2), sep = "\n")
-  if (count == 0) return(invisible(x))
+  if (count == 0) {
+    print_unreached(x, width)
+    print_stopped(x, width)
+    return(invisible(x))
+  }
   shown <- seq_len(min(n, count))
   pairs <- path_pairs(x)
   # Several pairs: the paths of each under a line that names its ends.
@@ -187,7 +194,28 @@ print.kpaths <- function(x, n = 10, max_nodes = Inf, width = getOption("width"),
   }
   if (count > length(shown)) cat(sprintf("... and %d more paths\n", count - length(shown)))
   print_unreached(x, width)
+  print_stopped(x, width)
   invisible(x)
+}
+
+# The pairs whose search stopped at the effort bound, with the paths each
+# proved: a pair that proved none shows nowhere else.
+print_stopped <- function(x, width) {
+  table <- attr(x, "stopped")
+  table <- table[table$pair %in% pair_numbers(x), , drop = FALSE]
+  if (NROW(table) == 0) return(invisible())
+  proven <- sprintf("%d proven path%s", table$proven, ifelse(table$proven == 1, "", "s"))
+  text <- if (length(attr(x, "from")) < 2) {
+    sprintf("the search stopped at the effort bound after %s", proven)
+  } else {
+    shown <- utils::head(seq_len(nrow(table)), 5)
+    sprintf("stopped at the effort bound: %s%s",
+            paste(sprintf("pair %d (\"%s\" to \"%s\") after %s", table$pair[shown],
+                          table$origin[shown], table$destination[shown], proven[shown]),
+                  collapse = ", "),
+            if (nrow(table) > 5) sprintf(" and %d more", nrow(table) - 5) else "")
+  }
+  cat(strwrap(text, width = width, exdent = 2), sep = "\n")
 }
 
 # The pairs of a result of several pairs that have no path.
@@ -253,7 +281,9 @@ length.kpaths <- function(x) length(unclass(x)$best.paths)
   slots <- match(carried, numbers)
   out <- lapply(fields, `[`, keep)
   if (!is.null(fields$found)) out$found <- tabulate(match(pair, carried), length(carried))
+  unreached <- pair_numbers(x)[pairs_unreached(x)]
   attributes(out) <- attributes(x)
+  attr(out, "unreached") <- unreached[unreached %in% carried]
   attr(out, "from") <- attr(x, "from")[slots]
   attr(out, "to") <- attr(x, "to")[slots]
   attr(out, "pairs") <- if (!identical(carried, seq_along(carried))) carried

@@ -66,8 +66,8 @@ plot.kpaths <- function(x, type = c("auto", "network", "cost"), n = 5, layout = 
   call <- sys.call()
   fail <- failing_in(call)
   type <- one_of(type, c("auto", "network", "cost"), "type", fail)
-  if (!is.numeric(n) || length(n) != 1 || is.na(n) || n < 0)
-    fail("'n' must be a number of paths, not negative")
+  if (!is.numeric(n) || length(n) != 1 || is.na(n) || n < 0 || n != floor(n))
+    fail("'n' must be a whole number of paths, not negative")
   if (!is.numeric(max_panels) || length(max_panels) != 1 || is.na(max_panels) || max_panels < 1)
     fail("'max_panels' must be a number of panels, at least 1")
   if (!is.null(pair)) x <- select_pairs(x, pair, fail)
@@ -302,6 +302,8 @@ plot_network <- function(x, xy, shown, labels, label_cex, prefix, ...) {
   many <- sum(placed) > 300
   title <- if (length(x) == 0) sprintf("%sNo paths from %s to %s", prefix, attr(x, "from"),
                                        attr(x, "to"))
+           else if (shown == 0) sprintf("%sThe network from %s to %s", prefix, attr(x, "from"),
+                                        attr(x, "to"))
            else if (shown == 1) sprintf("%sThe best path from %s to %s", prefix, attr(x, "from"),
                                         attr(x, "to"))
            else sprintf("%sThe %d %s from %s to %s", prefix, shown, paths_word(x),
@@ -358,6 +360,7 @@ plot_network <- function(x, xy, shown, labels, label_cex, prefix, ...) {
     graphics::text(mean(usr[1:2]), mean(usr[3:4]), "no paths", cex = 1.2, col = "grey30")
     return(invisible())
   }
+  if (shown == 0) return(invisible())  # n = 0: the network and its ends alone
   first <- seq_len(shown)
   place_legend(sprintf("%d: %s (%d arcs)", first, format(x$cost[first], digits = 4),
                        lengths(x$best.paths)[first]),

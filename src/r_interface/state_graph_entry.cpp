@@ -116,6 +116,29 @@ void checkSizeNames(const std::vector<int>& missing, const std::vector<std::stri
                               " that the state graph does not have: " + list);
 }
 
+// The first character of the state that is no digit of base, counted from
+// 1 as R counts characters (the generator's own message counts bytes from
+// 0).
+void checkStateDigits(const char* utf8, int base) {
+  const std::size_t n = std::strlen(utf8);
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
+  int position = 0;
+  for (std::size_t i = 0; i < n; i += std::max<std::size_t>(1, utf8Length(p + i, n - i))) {
+    ++position;
+    const std::size_t len = std::max<std::size_t>(1, utf8Length(p + i, n - i));
+    const int d = p[i] - '0';
+    if (len == 1 && d >= 0 && d < base) continue;
+    const std::string what = len == 1 && d >= 0 ? "gives the digit " + std::to_string(d) + ", outside"
+                                                : "is no digit from";
+    throw InvalidArgument(ErrorKind::kBadState,
+                          "'state' (\"" + shownState(utf8) + "\") is not a state of base " +
+                              std::to_string(base) + ": its character \"" +
+                              shownState(std::string(utf8 + i, len).c_str()) + "\" at position " +
+                              std::to_string(position) + " " + what + " 0 to " +
+                              std::to_string(base - 1));
+  }
+}
+
 // The graph that addToGraph builds from the start, with its states in the
 // same order and its arcs in the order of its lists, built on masks.
 void buildStateGraph(const std::string& state, const std::string& shown, int base,
@@ -214,6 +237,7 @@ extern "C" SEXP kpaths_state_graph(SEXP state, SEXP base, SEXP sizeNames, SEXP s
   const double* values = sizeCount ? REAL(sizeValues) : nullptr;
 
   return guardedCall([&]() -> SEXP {
+    checkStateDigits(utf8, b);
     std::unique_ptr<SubsetStateGraph> arcs(new SubsetStateGraph());
     buildStateGraph(text, shownState(utf8), b, names, values, sizeCount, *arcs);
     SEXP result = unwindProtect([&] { return stateArcsResult(arcs); });

@@ -158,6 +158,12 @@ test_that("path sizes follow the path-size logit formula", {
   # a->b is on paths 1 and 3, c->d on paths 2 and 3
   expect_equal(path_size(res), c(1 / 6 + 2 / 3, 2 / 3 + 1 / 6, 1 / 6 + 1 / 3 + 1 / 6))
   expect_error(path_size(1), class = "kpaths_bad_argument")
+  # A path without arcs (from == to) before other pairs' paths: their sizes
+  # moved up one place onto the wrong paths.
+  both <- k_best_paths(roads, c("a", "a", "b"), c("a", "d", "b"), k = 3, max_overlap = 0.5)
+  expect_identical(both$pair, c(1L, 2L, 2L, 2L, 3L))
+  expect_equal(path_size(both), c(NA, path_size(res), NA))
+  expect_equal(path_size(both[2:4]), path_size(res))
 })
 
 test_that("many pairs on a graph object and threads give what single calls give", {
@@ -293,7 +299,17 @@ test_that("a pair stopped before its first proven path is not said to have no pa
   expect_match(printed[1], "1 path of 3 pairs, 1 without a path")
   expect_length(grep("^rank cost arcs overlap path$", printed), 1)
   expect_length(grep("^no path for 1 pair: pair 2 ", printed), 1)
+  # Pair 1 shows nowhere else in the print.
+  expect_length(grep("^stopped at the effort bound: pair 1 .*after 0 proven paths$", printed), 1)
   expect_output(print(summary(res)), "1 pair without a path \\(pair 2\\)")
+  # A subset that keeps no path (pair 2's own, say) keeps the pairs but
+  # says only of pair 2 that it has none; pair 3 had a path.
+  for (none in list(res[res$pair == 2], res[0], res[0][0])) {
+    printed <- capture.output(print(none))
+    expect_match(printed[1], "0 paths of 3 pairs, 1 without a path")
+    expect_length(grep("^no path for 1 pair: pair 2 ", printed), 1)
+    expect_identical(summary(none)$unreached, 2L)
+  }
   # One pair alone: the effort's warning, not the one of a pair without a path.
   expect_warning(one <- k_best_paths(edges, 1, 64, k = 3, max_overlap = 0.5),
                  class = "kpaths_search_stopped")

@@ -95,6 +95,11 @@ test_that("plot() draws the network where its nodes are, with n paths and their 
   expect_length(legends, 1)
   expect_length(legends[[1]], 8)
   expect_match(legends[[1]][8], "^8: ")
+  # n = 0 draws the network and its ends alone; n is a whole number.
+  expect_length(legends_of(function() plot(res, nodes = where, n = 0)), 0)
+  for (bad in list(-1, NA, 1.5, "2", c(1, 2)))
+    expect_error(plot(res, nodes = where, n = bad), "'n' must be a whole number",
+                 class = "kpaths_bad_argument")
   # arguments of ... reach the plot and win over the defaults
   usr <- on_device(function() {
     plot(res, nodes = where, xlim = c(0, 20), asp = NA, main = "mine")

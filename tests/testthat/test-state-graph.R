@@ -59,7 +59,9 @@ test_that("digit_strings() lists the enumeration in its order", {
 
 test_that("bad arguments and the generator's limits are R errors", {
   cases <- list(
-    list(quote(state_graph("13")), "character code 51 at position 1 gives the digit 3, outside 0 to 1"),
+    list(quote(state_graph("13")), "its character \"3\" at position 2 gives the digit 3, outside 0 to 1"),
+    list(quote(state_graph("1\u00e91")), "its character \"\u00e9\" at position 2 is no digit from 0 to 1"),
+    list(quote(state_graph("1-", base = 3)), "its character \"-\" at position 2 is no digit from 0 to 2"),
     list(quote(state_graph(NA_character_)), "'state' must be a single string of digits"),
     list(quote(state_graph(11)), "'state' must be a single string of digits"),
     list(quote(state_graph("11", base = 1)), "'base' \\(1\\) must be from 2 to 78"),
