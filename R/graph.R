@@ -32,6 +32,10 @@
 #' graph released while a query uses it is freed when the query ends.
 #'
 #' @inheritParams k_best_paths
+#' @param graph The graph, in any form that [k_best_paths()] reads: a data
+#'   frame of arcs (also an sf data frame), a character vector of `"a~b"`
+#'   labels with `weights`, or an igraph graph. A `"kpaths_graph"` object is
+#'   not taken: it is built already.
 #' @param x A `"kpaths_graph"` object.
 #' @return An object of class `"kpaths_graph"`: a list of the node names
 #'   (`nodes`), the arcs' ends as node positions (`from`, `to`), their

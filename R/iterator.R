@@ -50,8 +50,9 @@
 #'   stay for a call that asks for fewer.
 #' @param threads With `max_overlap`, the threads on which the search makes
 #'   its bounds once they span a few thousand nodes (option
-#'   `kpaths.threads`, 1 by default; at most 1,024): the same paths, and the
-#'   same labels counted against the effort bound, with any number.
+#'   `kpaths.threads`, 1 by default; more than 1,024 are taken as 1,024): the
+#'   same paths, and the same labels counted against the effort bound, with
+#'   any number.
 #' @param x An iterator, for `print()`.
 #' @return `path_iterator()`: an object of class `"kpaths_iterator"`.
 #'   `next_paths()`: a `"kpaths"` result (see [k_best_paths()]) of at most
@@ -72,8 +73,9 @@
 #' next_paths(it)   # rank 3
 #' it
 #'
-#' # The first three walks within twice the best cost that avoid the arc
-#' # mill -> bridge (row 5): a filter of the user's own, in a repeat loop
+#' # Up to three walks within twice the best cost that avoid the arc
+#' # mill -> bridge (row 5): a filter of the user's own, in a repeat loop.
+#' # Only two such walks exist here, so the loop ends when costs pass 2 * best.
 #' it <- path_iterator(roads, "home", "school", weight = "minutes")
 #' found <- list()
 #' best <- NA

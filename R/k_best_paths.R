@@ -4,9 +4,9 @@
 #' walks: they may pass a node, an arc or a cycle more than once, so a graph
 #' with a cycle on the way has infinitely many paths and `k` (or `max_cost`)
 #' decides how many come back. Among paths of equal cost the order is fixed:
-#' the same graph always gives the same order.
+#' the same graph always gives the same order (see Details).
 #'
-#' @param graph The graph, in one of three forms:
+#' @param graph The graph, in one of these forms:
 #'   * a data frame of arcs. The ends of each arc are its columns `from` and
 #'     `to` when it has both, else its columns `from_id` and `to_id`, else its
 #'     first two columns (with a message that names them). They may be of any
@@ -24,11 +24,15 @@
 #'     weighs 1 when it has no `weight` attribute and `weight` was not given,
 #'     as in igraph, with a message that names the attributes it has) and its
 #'     own directedness;
-#'   * a graph made once by [kpaths_graph()], for many queries.
+#'   * a graph made once by [kpaths_graph()], for many queries. Its weights,
+#'     directedness and nodes were fixed when it was made, so `weight`,
+#'     `weights`, `directed`, `mode` and `nodes` are then an error.
 #' @param from,to The start and the end node: a node name; for an igraph
 #'   graph also a vertex id or a `V(graph)` selection. Either may be a
 #'   vector: they are recycled to a common length, as [mapply()] does, and
-#'   each pair gets its own `k` paths.
+#'   each pair gets its own `k` paths. When `from` is `to`, the first path
+#'   is the one without arcs (cost 0); walks go on with the cycles through
+#'   the node, while `simple = TRUE` and `max_overlap` give that path alone.
 #' @param k The number of paths wanted: a positive whole number, or `Inf` for
 #'   all paths within `max_cost`. Without `max_cost`, `k = Inf` lists every
 #'   path where no cycle lies between the ends (a state graph, say), and is
@@ -71,21 +75,27 @@
 #'   Arcs are shared when they are the same input row (in an undirected
 #'   graph, the same edge either way); parallel arcs are different arcs.
 #'   Fewer than k come, without an error, when no simple path qualifies any
-#'   more. `max_overlap = 1` gives the paths of `simple = TRUE`; `0` gives
-#'   paths that share no arc of positive weight. A path q of cost 0 shares
-#'   no weight with any path, so a later path need only differ from it in an
-#'   arc (its `overlap` with q counts as 0). The paths are simple
+#'   more. `max_overlap = 1` gives the paths of `simple = TRUE`, in its order
+#'   of ties; below 1, ties follow the rule in the Details of
+#'   [k_best_paths()], so tied paths may swap places between 0.99 and 1.
+#'   `0` gives paths that share no arc of positive weight. A path q of cost
+#'   0 shares no weight with any path, so a later path need only differ from
+#'   it in an arc (its `overlap` with q counts as 0). The paths are simple
 #'   (`simple = FALSE` beside it is an error) and weights must not be
 #'   negative. Each path's largest overlap ratio with the paths before it is
 #'   in the result's `overlap` field; [path_size()] gives path sizes. See
-#'   Details for the order of ties and the effort bound.
+#'   the Details of [k_best_paths()] for the order of ties and the effort
+#'   bound.
 #' @param max_stretch Only paths whose cost is at most `max_stretch` times
 #'   the cheapest path's cost of their pair (`Inf`, the default, for no such
-#'   bound; route planners use 1.25 to 1.5). Works in every mode.
+#'   bound; route planners use 1.25 to 1.5). Works in every mode. When the
+#'   cheapest cost `c` is negative, the bound is `c + (max_stretch - 1) * abs(c)`:
+#'   as far above `c` as for a positive cost of the same size.
 #' @param threads The number of threads on which pairs of different end
-#'   nodes are answered (option `kpaths.threads`, 1 by default; at most
-#'   1,024). The result is the same with any number, and so is the error when
-#'   pairs fail: that of the first failing pair in the order of the pairs.
+#'   nodes are answered (option `kpaths.threads`, 1 by default; more than
+#'   1,024 are taken as 1,024). The result is the same with any number, and
+#'   so is the error when pairs fail: that of the first failing pair in the
+#'   order of the pairs.
 #'   When the system cannot start all the threads, the pairs are answered on
 #'   those that did start. With `max_overlap`, threads beyond the number of
 #'   end nodes, and those whose pairs are all answered, help the pairs still
@@ -115,6 +125,14 @@
 #'   The order is exact up to rounding at the scale of the largest weight:
 #'   beside weights of 1e300, walks that differ by a few units may swap.
 #'
+#'   Walks of equal cost come in an order fixed by the graph and the order of
+#'   its arcs, the same on every run and with any number of threads. It is
+#'   not the order of the input rows: it follows from the shortest-path tree
+#'   towards `to` and the detours from it that the search builds. It may
+#'   differ from the order that `simple = TRUE` gives the same paths. Where
+#'   the order of ties matters, sort the paths by a key of your own, such as
+#'   their `edges`.
+#'
 #'   With `simple = TRUE`, paths of equal cost come in an order fixed by the
 #'   graph and its arc order alone: by cost, then in the order the search
 #'   makes them (the deviations of each path found, in travel order). Where
@@ -140,16 +158,25 @@
 #'   are equal. `simple = TRUE` (and `max_overlap = 1`) orders such routes by
 #'   the compensated sums.
 #'   The problem is NP-hard, so each pair's search has an effort bound: the
-#'   labels it makes (from both ends), at most `getOption("kpaths.max_labels", 1e6)` per pair
-#'   (a few seconds on a large road network, up to about ten on its longest
-#'   routes; `Inf` for none, at the price of memory: a search holds some
-#'   hundred bytes a label). The lists behind its bounds hold at most 16
+#'   number of labels it makes (from both ends), the option
+#'   `kpaths.max_labels` (`getOption("kpaths.max_labels", 1e6)` per pair;
+#'   `Inf` for none, at the price of memory: a search holds some hundred
+#'   bytes a label). The search stops once its labels pass the bound, so the
+#'   count in [summary()][summary.kpaths] may end a little above it.
+#'   The bound limits labels, not time. Each label carries its overlap with
+#'   every path chosen so far, so the time per label grows with the number
+#'   of paths already chosen: large `k`, or `max_overlap` near 1 (which lets
+#'   many paths qualify), take far longer, even below the bound. On the
+#'   Chicago-Regional road network (39,018 arcs), one pair (8004 to 9726)
+#'   on one thread took 0.1 s for `k = 10, max_overlap = 0.5`, but 7 s for
+#'   `k = 100` and 60 s for `k = 300` at `max_overlap = 0.95`, none of
+#'   them stopped by the bound. The lists behind its bounds hold at most 16
 #'   million completions of each kind (some hundred megabytes): on a graph
 #'   of millions of arcs with many near-equal routes, a list that would hold
 #'   more is left out, and the search makes more labels instead.
 #'   When it runs out, the pair's result ends at the last proven path, a
 #'   warning of class `kpaths_search_stopped` names the pair and the paths
-#'   proven, and [summary()] lists the pairs that stopped early.
+#'   proven, and [summary()][summary.kpaths] lists the pairs that stopped early.
 #'
 #'   In an undirected graph an arc from a node to itself is one arc: its two
 #'   directions are the same walk.
@@ -168,20 +195,27 @@
 #'   names the kind of error, so that they can be caught by kind with
 #'   [tryCatch()]: `kpaths_bad_argument`, `kpaths_bad_graph`,
 #'   `kpaths_bad_weight`, `kpaths_unknown_node`, `kpaths_negative_cycle`,
-#'   `kpaths_infinite_paths`, `kpaths_too_large`, `kpaths_missing_package`.
-#'   Warnings and messages have classes too: `kpaths_warning` with
-#'   `kpaths_no_path` (pairs without a path) or `kpaths_two_way` (an
-#'   undirected graph with links given both ways), and `kpaths_message`
-#'   with `kpaths_end_columns` (ends taken from the first two columns) or
-#'   `kpaths_unweighted` (an igraph graph without the weight attribute), so
-#'   that one kind can be muffled.
+#'   `kpaths_infinite_paths`, `kpaths_too_large`, `kpaths_missing_package`,
+#'   `kpaths_bad_state` (a digit string that is no state, [state_graph()]),
+#'   `kpaths_iterator_gone` ([path_iterator()]) and `kpaths_native_error`
+#'   (any other error of the native code).
+#'   Warnings and messages have classes too, so that one kind can be
+#'   muffled: `kpaths_warning` with `kpaths_no_path` (pairs without a path),
+#'   `kpaths_search_stopped` (pairs stopped at the effort bound) or
+#'   `kpaths_two_way` (an undirected graph with links given both ways), and
+#'   `kpaths_message` with `kpaths_end_columns` (ends taken from the first
+#'   two columns), `kpaths_unweighted` (an igraph graph without the weight
+#'   attribute), or, from [plot()][plot.kpaths], `kpaths_plot_pairs` (pairs
+#'   left out of the panels) and `kpaths_plot_layout` (only the nodes of the
+#'   paths drawn).
 #'
 #' @return An object of class `"kpaths"`: a list of
 #'   \describe{
 #'     \item{`best.paths`}{for each path, the labels `"a~b"` of its arcs in
 #'       the order they are travelled;}
 #'     \item{`path.weights`}{for each path, the weights of its arcs;}
-#'     \item{`cost`}{the total weight of each path, nondecreasing;}
+#'     \item{`cost`}{the total weight of each path, nondecreasing within
+#'       each pair;}
 #'     \item{`nodes`}{for each path, its node names from `from` to `to`;}
 #'     \item{`edges`}{for each path, the 1-based positions of its arcs in the
 #'       input: rows of the data frame, positions of the labels, or igraph
@@ -226,7 +260,9 @@
 #'   paths) and `[` (a result of the chosen paths) methods.
 #'
 #' @seealso [path_iterator()] for the paths of a pair a chunk at a time, without choosing
-#'   `k`; [state_graph()] for graphs of digit-string states.
+#'   `k`; [kpaths_graph()] for a graph built once for many queries;
+#'   [path_size()] for the path sizes of alternatives; [state_graph()] for
+#'   graphs of digit-string states.
 #' @export
 #' @examples
 #' roads <- data.frame(
@@ -257,7 +293,7 @@
 #'   g <- igraph::make_ring(6)
 #'   igraph::E(g)$weight <- c(1, 2, 1, 2, 1, 2)
 #'   res <- k_best_paths(g, 1, 4, k = 2)
-#'   res
+#'   print(res)
 #'   res$epaths
 #' }
 k_best_paths <- function(graph, from, to, k = 1, ..., weight = "weight", weights = NULL,

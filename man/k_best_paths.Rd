@@ -24,7 +24,7 @@ k_best_paths(
 )
 }
 \arguments{
-\item{graph}{The graph, in one of three forms:
+\item{graph}{The graph, in one of these forms:
 \itemize{
 \item a data frame of arcs. The ends of each arc are its columns \code{from} and
 \code{to} when it has both, else its columns \code{from_id} and \code{to_id}, else its
@@ -43,13 +43,17 @@ when it has none), its edge attribute named by \code{weight} (every edge
 weighs 1 when it has no \code{weight} attribute and \code{weight} was not given,
 as in igraph, with a message that names the attributes it has) and its
 own directedness;
-\item a graph made once by \code{\link[=kpaths_graph]{kpaths_graph()}}, for many queries.
+\item a graph made once by \code{\link[=kpaths_graph]{kpaths_graph()}}, for many queries. Its weights,
+directedness and nodes were fixed when it was made, so \code{weight},
+\code{weights}, \code{directed}, \code{mode} and \code{nodes} are then an error.
 }}
 
 \item{from, to}{The start and the end node: a node name; for an igraph
 graph also a vertex id or a \code{V(graph)} selection. Either may be a
 vector: they are recycled to a common length, as \code{\link[=mapply]{mapply()}} does, and
-each pair gets its own \code{k} paths.}
+each pair gets its own \code{k} paths. When \code{from} is \code{to}, the first path
+is the one without arcs (cost 0); walks go on with the cycles through
+the node, while \code{simple = TRUE} and \code{max_overlap} give that path alone.}
 
 \item{k}{The number of paths wanted: a positive whole number, or \code{Inf} for
 all paths within \code{max_cost}. Without \code{max_cost}, \code{k = Inf} lists every
@@ -94,9 +98,10 @@ their direction, \code{"in"} against it (the paths still lead from \code{from} t
 \code{to}), \code{"all"} both ways, as \code{directed = FALSE} does.}
 
 \item{threads}{The number of threads on which pairs of different end
-nodes are answered (option \code{kpaths.threads}, 1 by default; at most
-1,024). The result is the same with any number, and so is the error when
-pairs fail: that of the first failing pair in the order of the pairs.
+nodes are answered (option \code{kpaths.threads}, 1 by default; more than
+1,024 are taken as 1,024). The result is the same with any number, and
+so is the error when pairs fail: that of the first failing pair in the
+order of the pairs.
 When the system cannot start all the threads, the pairs are answered on
 those that did start. With \code{max_overlap}, threads beyond the number of
 end nodes, and those whose pairs are all answered, help the pairs still
@@ -118,18 +123,23 @@ weights, which binary sums round either way, counts as within).
 Arcs are shared when they are the same input row (in an undirected
 graph, the same edge either way); parallel arcs are different arcs.
 Fewer than k come, without an error, when no simple path qualifies any
-more. \code{max_overlap = 1} gives the paths of \code{simple = TRUE}; \code{0} gives
-paths that share no arc of positive weight. A path q of cost 0 shares
-no weight with any path, so a later path need only differ from it in an
-arc (its \code{overlap} with q counts as 0). The paths are simple
+more. \code{max_overlap = 1} gives the paths of \code{simple = TRUE}, in its order
+of ties; below 1, ties follow the rule in the Details of
+\code{\link[=k_best_paths]{k_best_paths()}}, so tied paths may swap places between 0.99 and 1.
+\code{0} gives paths that share no arc of positive weight. A path q of cost
+0 shares no weight with any path, so a later path need only differ from
+it in an arc (its \code{overlap} with q counts as 0). The paths are simple
 (\code{simple = FALSE} beside it is an error) and weights must not be
 negative. Each path's largest overlap ratio with the paths before it is
 in the result's \code{overlap} field; \code{\link[=path_size]{path_size()}} gives path sizes. See
-Details for the order of ties and the effort bound.}
+the Details of \code{\link[=k_best_paths]{k_best_paths()}} for the order of ties and the effort
+bound.}
 
 \item{max_stretch}{Only paths whose cost is at most \code{max_stretch} times
 the cheapest path's cost of their pair (\code{Inf}, the default, for no such
-bound; route planners use 1.25 to 1.5). Works in every mode.}
+bound; route planners use 1.25 to 1.5). Works in every mode. When the
+cheapest cost \code{c} is negative, the bound is \code{c + (max_stretch - 1) * abs(c)}:
+as far above \code{c} as for a positive cost of the same size.}
 }
 \value{
 An object of class \code{"kpaths"}: a list of
@@ -137,7 +147,8 @@ An object of class \code{"kpaths"}: a list of
 \item{\code{best.paths}}{for each path, the labels \code{"a~b"} of its arcs in
 the order they are travelled;}
 \item{\code{path.weights}}{for each path, the weights of its arcs;}
-\item{\code{cost}}{the total weight of each path, nondecreasing;}
+\item{\code{cost}}{the total weight of each path, nondecreasing within
+each pair;}
 \item{\code{nodes}}{for each path, its node names from \code{from} to \code{to};}
 \item{\code{edges}}{for each path, the 1-based positions of its arcs in the
 input: rows of the data frame, positions of the labels, or igraph
@@ -186,7 +197,7 @@ Finds the \code{k} cheapest paths from \code{from} to \code{to}, cheapest first.
 walks: they may pass a node, an arc or a cycle more than once, so a graph
 with a cycle on the way has infinitely many paths and \code{k} (or \code{max_cost})
 decides how many come back. Among paths of equal cost the order is fixed:
-the same graph always gives the same order.
+the same graph always gives the same order (see Details).
 }
 \details{
 Weights may be negative. The distances are then found by a
@@ -206,6 +217,14 @@ Paths whose costs the engine's sums find equal come in the order of the
 sums of their weights; costs are added with compensation for rounding.
 The order is exact up to rounding at the scale of the largest weight:
 beside weights of 1e300, walks that differ by a few units may swap.
+
+Walks of equal cost come in an order fixed by the graph and the order of
+its arcs, the same on every run and with any number of threads. It is
+not the order of the input rows: it follows from the shortest-path tree
+towards \code{to} and the detours from it that the search builds. It may
+differ from the order that \code{simple = TRUE} gives the same paths. Where
+the order of ties matters, sort the paths by a key of your own, such as
+their \code{edges}.
 
 With \code{simple = TRUE}, paths of equal cost come in an order fixed by the
 graph and its arc order alone: by cost, then in the order the search
@@ -232,16 +251,25 @@ the last binary digit while the costs returned (summed with compensation)
 are equal. \code{simple = TRUE} (and \code{max_overlap = 1}) orders such routes by
 the compensated sums.
 The problem is NP-hard, so each pair's search has an effort bound: the
-labels it makes (from both ends), at most \code{getOption("kpaths.max_labels", 1e6)} per pair
-(a few seconds on a large road network, up to about ten on its longest
-routes; \code{Inf} for none, at the price of memory: a search holds some
-hundred bytes a label). The lists behind its bounds hold at most 16
+number of labels it makes (from both ends), the option
+\code{kpaths.max_labels} (\code{getOption("kpaths.max_labels", 1e6)} per pair;
+\code{Inf} for none, at the price of memory: a search holds some hundred
+bytes a label). The search stops once its labels pass the bound, so the
+count in \link[=summary.kpaths]{summary()} may end a little above it.
+The bound limits labels, not time. Each label carries its overlap with
+every path chosen so far, so the time per label grows with the number
+of paths already chosen: large \code{k}, or \code{max_overlap} near 1 (which lets
+many paths qualify), take far longer, even below the bound. On the
+Chicago-Regional road network (39,018 arcs), one pair (8004 to 9726)
+on one thread took 0.1 s for \verb{k = 10, max_overlap = 0.5}, but 7 s for
+\code{k = 100} and 60 s for \code{k = 300} at \code{max_overlap = 0.95}, none of
+them stopped by the bound. The lists behind its bounds hold at most 16
 million completions of each kind (some hundred megabytes): on a graph
 of millions of arcs with many near-equal routes, a list that would hold
 more is left out, and the search makes more labels instead.
 When it runs out, the pair's result ends at the last proven path, a
 warning of class \code{kpaths_search_stopped} names the pair and the paths
-proven, and \code{\link[=summary]{summary()}} lists the pairs that stopped early.
+proven, and \link[=summary.kpaths]{summary()} lists the pairs that stopped early.
 
 In an undirected graph an arc from a node to itself is one arc: its two
 directions are the same walk.
@@ -260,13 +288,19 @@ Errors are conditions of class \code{"kpaths_error"} and of one class that
 names the kind of error, so that they can be caught by kind with
 \code{\link[=tryCatch]{tryCatch()}}: \code{kpaths_bad_argument}, \code{kpaths_bad_graph},
 \code{kpaths_bad_weight}, \code{kpaths_unknown_node}, \code{kpaths_negative_cycle},
-\code{kpaths_infinite_paths}, \code{kpaths_too_large}, \code{kpaths_missing_package}.
-Warnings and messages have classes too: \code{kpaths_warning} with
-\code{kpaths_no_path} (pairs without a path) or \code{kpaths_two_way} (an
-undirected graph with links given both ways), and \code{kpaths_message}
-with \code{kpaths_end_columns} (ends taken from the first two columns) or
-\code{kpaths_unweighted} (an igraph graph without the weight attribute), so
-that one kind can be muffled.
+\code{kpaths_infinite_paths}, \code{kpaths_too_large}, \code{kpaths_missing_package},
+\code{kpaths_bad_state} (a digit string that is no state, \code{\link[=state_graph]{state_graph()}}),
+\code{kpaths_iterator_gone} (\code{\link[=path_iterator]{path_iterator()}}) and \code{kpaths_native_error}
+(any other error of the native code).
+Warnings and messages have classes too, so that one kind can be
+muffled: \code{kpaths_warning} with \code{kpaths_no_path} (pairs without a path),
+\code{kpaths_search_stopped} (pairs stopped at the effort bound) or
+\code{kpaths_two_way} (an undirected graph with links given both ways), and
+\code{kpaths_message} with \code{kpaths_end_columns} (ends taken from the first
+two columns), \code{kpaths_unweighted} (an igraph graph without the weight
+attribute), or, from \link[=plot.kpaths]{plot()}, \code{kpaths_plot_pairs} (pairs
+left out of the panels) and \code{kpaths_plot_layout} (only the nodes of the
+paths drawn).
 }
 \examples{
 roads <- data.frame(
@@ -297,11 +331,13 @@ if (requireNamespace("igraph", quietly = TRUE)) {
   g <- igraph::make_ring(6)
   igraph::E(g)$weight <- c(1, 2, 1, 2, 1, 2)
   res <- k_best_paths(g, 1, 4, k = 2)
-  res
+  print(res)
   res$epaths
 }
 }
 \seealso{
 \code{\link[=path_iterator]{path_iterator()}} for the paths of a pair a chunk at a time, without choosing
-\code{k}; \code{\link[=state_graph]{state_graph()}} for graphs of digit-string states.
+\code{k}; \code{\link[=kpaths_graph]{kpaths_graph()}} for a graph built once for many queries;
+\code{\link[=path_size]{path_size()}} for the path sizes of alternatives; \code{\link[=state_graph]{state_graph()}} for
+graphs of digit-string states.
 }

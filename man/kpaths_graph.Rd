@@ -18,27 +18,10 @@ kpaths_graph(
 \method{print}{kpaths_graph}(x, ...)
 }
 \arguments{
-\item{graph}{The graph, in one of three forms:
-\itemize{
-\item a data frame of arcs. The ends of each arc are its columns \code{from} and
-\code{to} when it has both, else its columns \code{from_id} and \code{to_id}, else its
-first two columns (with a message that names them). They may be of any
-type and are used as names: numbers as they are written, \code{100000} and
-not \code{"1e+05"}, so that \code{100000}, \code{1e5} and \code{"100000"} name one node.
-The weights come from the column named by \code{weight} (or from
-\code{weights}).
-\item an sf data frame of arcs, read as a data frame; its LINESTRINGs give
-the lines of \code{sf::st_as_sf()} of the result (\link{st_as_sf.kpaths});
-\item a character vector of \code{"a~b"} labels, one per arc, with the numeric
-\code{weights} of the same length;
-\item an igraph graph (when the igraph package is installed; tidygraph and
-sfnetworks graphs are igraph graphs too): its vertex names (or \verb{1..n}
-when it has none), its edge attribute named by \code{weight} (every edge
-weighs 1 when it has no \code{weight} attribute and \code{weight} was not given,
-as in igraph, with a message that names the attributes it has) and its
-own directedness;
-\item a graph made once by \code{\link[=kpaths_graph]{kpaths_graph()}}, for many queries.
-}}
+\item{graph}{The graph, in any form that \code{\link[=k_best_paths]{k_best_paths()}} reads: a data
+frame of arcs (also an sf data frame), a character vector of \code{"a~b"}
+labels with \code{weights}, or an igraph graph. A \code{"kpaths_graph"} object is
+not taken: it is built already.}
 
 \item{...}{Not used; an error names any argument given here.}
 

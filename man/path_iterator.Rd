@@ -28,7 +28,7 @@ next_paths(it, n = 1)
 \method{print}{kpaths_iterator}(x, ...)
 }
 \arguments{
-\item{graph}{The graph, in one of three forms:
+\item{graph}{The graph, in one of these forms:
 \itemize{
 \item a data frame of arcs. The ends of each arc are its columns \code{from} and
 \code{to} when it has both, else its columns \code{from_id} and \code{to_id}, else its
@@ -47,7 +47,9 @@ when it has none), its edge attribute named by \code{weight} (every edge
 weighs 1 when it has no \code{weight} attribute and \code{weight} was not given,
 as in igraph, with a message that names the attributes it has) and its
 own directedness;
-\item a graph made once by \code{\link[=kpaths_graph]{kpaths_graph()}}, for many queries.
+\item a graph made once by \code{\link[=kpaths_graph]{kpaths_graph()}}, for many queries. Its weights,
+directedness and nodes were fixed when it was made, so \code{weight},
+\code{weights}, \code{directed}, \code{mode} and \code{nodes} are then an error.
 }}
 
 \item{from, to}{The start and the end node: one node each (a name; for an
@@ -99,23 +101,29 @@ weights, which binary sums round either way, counts as within).
 Arcs are shared when they are the same input row (in an undirected
 graph, the same edge either way); parallel arcs are different arcs.
 Fewer than k come, without an error, when no simple path qualifies any
-more. \code{max_overlap = 1} gives the paths of \code{simple = TRUE}; \code{0} gives
-paths that share no arc of positive weight. A path q of cost 0 shares
-no weight with any path, so a later path need only differ from it in an
-arc (its \code{overlap} with q counts as 0). The paths are simple
+more. \code{max_overlap = 1} gives the paths of \code{simple = TRUE}, in its order
+of ties; below 1, ties follow the rule in the Details of
+\code{\link[=k_best_paths]{k_best_paths()}}, so tied paths may swap places between 0.99 and 1.
+\code{0} gives paths that share no arc of positive weight. A path q of cost
+0 shares no weight with any path, so a later path need only differ from
+it in an arc (its \code{overlap} with q counts as 0). The paths are simple
 (\code{simple = FALSE} beside it is an error) and weights must not be
 negative. Each path's largest overlap ratio with the paths before it is
 in the result's \code{overlap} field; \code{\link[=path_size]{path_size()}} gives path sizes. See
-Details for the order of ties and the effort bound.}
+the Details of \code{\link[=k_best_paths]{k_best_paths()}} for the order of ties and the effort
+bound.}
 
 \item{max_stretch}{Only paths whose cost is at most \code{max_stretch} times
 the cheapest path's cost of their pair (\code{Inf}, the default, for no such
-bound; route planners use 1.25 to 1.5). Works in every mode.}
+bound; route planners use 1.25 to 1.5). Works in every mode. When the
+cheapest cost \code{c} is negative, the bound is \code{c + (max_stretch - 1) * abs(c)}:
+as far above \code{c} as for a positive cost of the same size.}
 
 \item{threads}{With \code{max_overlap}, the threads on which the search makes
 its bounds once they span a few thousand nodes (option
-\code{kpaths.threads}, 1 by default; at most 1,024): the same paths, and the
-same labels counted against the effort bound, with any number.}
+\code{kpaths.threads}, 1 by default; more than 1,024 are taken as 1,024): the
+same paths, and the same labels counted against the effort bound, with
+any number.}
 
 \item{it}{An iterator made by \code{path_iterator()}.}
 
@@ -187,8 +195,9 @@ next_paths(it, 2)
 next_paths(it)   # rank 3
 it
 
-# The first three walks within twice the best cost that avoid the arc
-# mill -> bridge (row 5): a filter of the user's own, in a repeat loop
+# Up to three walks within twice the best cost that avoid the arc
+# mill -> bridge (row 5): a filter of the user's own, in a repeat loop.
+# Only two such walks exist here, so the loop ends when costs pass 2 * best.
 it <- path_iterator(roads, "home", "school", weight = "minutes")
 found <- list()
 best <- NA
