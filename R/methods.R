@@ -5,17 +5,20 @@
 #' path as `"a -> b -> c"`. It fits the console width (`getOption("width")`):
 #' a long path wraps onto further lines under its row. Two different paths
 #' never read the same: paths that pass the same nodes over parallel arcs
-#' show their arcs' positions in the input, as `[edges 1 4 6]`.
+#' show their arcs' positions in the input, as `[edges 1 4 6]` (so does a
+#' path that `x[i]` repeats).
 #'
 #' `format()` gives each path's text as `print()` shows it, unwrapped.
 #' `as.data.frame()` gives one row per arc of every path, or with
 #' `by = "path"` the table that `print()` shows. `summary()` gives the number
-#' of paths, the range of their costs and of their lengths. `x[i]` is a
+#' of paths, the range of their costs and of their lengths, and which pairs
+#' have no path or stopped early. `x[i]` is a
 #' `"kpaths"` result of the chosen paths, and of the pairs they belong to
 #' (under their numbers), `length()` the number of paths. A result of
 #' several pairs prints and summarises the pairs without a path too.
 #'
-#' @param x,object A `"kpaths"` result of [k_best_paths()].
+#' @param x,object A `"kpaths"` result of [k_best_paths()]; for `print()` of
+#'   a summary, the `"summary.kpaths"` object.
 #' @param n The number of paths to print.
 #' @param max_nodes Paths with more nodes are shortened to their first and
 #'   last few nodes, with the number of nodes left out; a shortened text that
@@ -27,7 +30,8 @@
 #'   path, `"path"` for one row per path, `"pair"` for one row per pair
 #'   (pairs without a path too).
 #' @param row.names,optional Not used; for compatibility with the generic.
-#' @param ... Not used by these methods.
+#' @param ... For `as_tibble()`: passed on to `as.data.frame()` (`by`, say).
+#'   Not used by the other methods.
 #'
 #' @return `print()` returns `x` invisibly. `format()`: a character vector,
 #'   one text per path. `as.data.frame()` with `by = "arc"`: the columns
@@ -42,8 +46,13 @@
 #'   `count`, `cost` (lowest and highest), `arcs` (a summary of the number of
 #'   arcs per path), `nodes` (the number of distinct nodes on any path),
 #'   `stopped` (for `max_overlap`: the pairs whose search ran out of effort,
-#'   with the paths proven, or NULL) and `found` (the paths of each pair,
-#'   named by pair). `length()`: an integer.
+#'   with the paths proven, or NULL), `found` (the paths of each pair,
+#'   named by pair) and `unreached` (the numbers of the pairs without a
+#'   path; a pair stopped before its first path is not among them).
+#'   `length()`: an integer. `as_tibble()`: a tibble of the table of
+#'   `as.data.frame()`.
+#' @seealso [k_best_paths()], which makes the result; [plot()][plot.kpaths]
+#'   to draw it; [path_size()] for the path sizes of its paths.
 #' @name kpaths-methods
 #' @examples
 #' roads <- data.frame(from = c("a", "a", "b", "c", "b"),
@@ -305,8 +314,8 @@ summary.kpaths <- function(object, ...) {
     class = "summary.kpaths", header = header_line(object))
 }
 
+#' @rdname kpaths-methods
 #' @export
-#' @noRd
 print.summary.kpaths <- function(x, ...) {
   cat(attr(x, "header"), "\n", sep = "")
   if (x$count > 0) {
@@ -384,8 +393,10 @@ pair_columns <- function(x, pair) {
 }
 
 #' @rdname kpaths-methods
+#' @usage \method{as_tibble}{kpaths}(x, ...)
 #' @details `as_tibble()` (with the tibble package installed) gives the data
-#'   frame of `as.data.frame()` as a tibble.
+#'   frame of `as.data.frame()` as a tibble: `tibble::as_tibble(x, by = "path")`,
+#'   say.
 #' @exportS3Method tibble::as_tibble
 as_tibble.kpaths <- function(x, ...) {
   tibble::as_tibble(as.data.frame(x, ...))

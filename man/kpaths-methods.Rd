@@ -7,6 +7,7 @@
 \alias{length.kpaths}
 \alias{[.kpaths}
 \alias{summary.kpaths}
+\alias{print.summary.kpaths}
 \alias{as.data.frame.kpaths}
 \alias{as_tibble.kpaths}
 \title{Show, tabulate, subset and summarise k best paths}
@@ -21,6 +22,8 @@
 
 \method{summary}{kpaths}(object, ...)
 
+\method{print}{summary.kpaths}(x, ...)
+
 \method{as.data.frame}{kpaths}(
   x,
   row.names = NULL,
@@ -29,16 +32,18 @@
   by = c("arc", "path", "pair")
 )
 
-as_tibble.kpaths(x, ...)
+\method{as_tibble}{kpaths}(x, ...)
 }
 \arguments{
-\item{x, object}{A \code{"kpaths"} result of \code{\link[=k_best_paths]{k_best_paths()}}.}
+\item{x, object}{A \code{"kpaths"} result of \code{\link[=k_best_paths]{k_best_paths()}}; for \code{print()} of
+a summary, the \code{"summary.kpaths"} object.}
 
 \item{max_nodes}{Paths with more nodes are shortened to their first and
 last few nodes, with the number of nodes left out; a shortened text that
 would read like another path's is shown in full instead.}
 
-\item{...}{Not used by these methods.}
+\item{...}{For \code{as_tibble()}: passed on to \code{as.data.frame()} (\code{by}, say).
+Not used by the other methods.}
 
 \item{n}{The number of paths to print.}
 
@@ -67,8 +72,11 @@ input data frame had row names other than \verb{1..n}; with \code{by = "path"}:
 \code{count}, \code{cost} (lowest and highest), \code{arcs} (a summary of the number of
 arcs per path), \code{nodes} (the number of distinct nodes on any path),
 \code{stopped} (for \code{max_overlap}: the pairs whose search ran out of effort,
-with the paths proven, or NULL) and \code{found} (the paths of each pair,
-named by pair). \code{length()}: an integer.
+with the paths proven, or NULL), \code{found} (the paths of each pair,
+named by pair) and \code{unreached} (the numbers of the pairs without a
+path; a pair stopped before its first path is not among them).
+\code{length()}: an integer. \code{as_tibble()}: a tibble of the table of
+\code{as.data.frame()}.
 }
 \description{
 \code{print()} shows a table of the paths: rank, cost, number of arcs, for
@@ -76,19 +84,22 @@ alternatives (\code{max_overlap}) each one's \code{overlap} to two decimals, and
 path as \code{"a -> b -> c"}. It fits the console width (\code{getOption("width")}):
 a long path wraps onto further lines under its row. Two different paths
 never read the same: paths that pass the same nodes over parallel arcs
-show their arcs' positions in the input, as \verb{[edges 1 4 6]}.
+show their arcs' positions in the input, as \verb{[edges 1 4 6]} (so does a
+path that \code{x[i]} repeats).
 }
 \details{
 \code{format()} gives each path's text as \code{print()} shows it, unwrapped.
 \code{as.data.frame()} gives one row per arc of every path, or with
 \code{by = "path"} the table that \code{print()} shows. \code{summary()} gives the number
-of paths, the range of their costs and of their lengths. \code{x[i]} is a
+of paths, the range of their costs and of their lengths, and which pairs
+have no path or stopped early. \code{x[i]} is a
 \code{"kpaths"} result of the chosen paths, and of the pairs they belong to
 (under their numbers), \code{length()} the number of paths. A result of
 several pairs prints and summarises the pairs without a path too.
 
 \code{as_tibble()} (with the tibble package installed) gives the data
-frame of \code{as.data.frame()} as a tibble.
+frame of \code{as.data.frame()} as a tibble: \code{tibble::as_tibble(x, by = "path")},
+say.
 }
 \examples{
 roads <- data.frame(from = c("a", "a", "b", "c", "b"),
@@ -101,4 +112,8 @@ res[2:3]
 format(res)
 as.data.frame(res)
 as.data.frame(res, by = "path")
+}
+\seealso{
+\code{\link[=k_best_paths]{k_best_paths()}}, which makes the result; \link[=plot.kpaths]{plot()}
+to draw it; \code{\link[=path_size]{path_size()}} for the path sizes of its paths.
 }
