@@ -93,6 +93,8 @@ warn_stopped <- function(table, call) {
 #'
 #' @param x A result of [k_best_paths()], typically with `max_overlap`.
 #' @return A numeric vector, one entry per path (NA for a path of cost 0).
+#' @seealso [k_best_paths()] with `max_overlap`, which gives a choice set of
+#'   paths that differ.
 #' @examples
 #' roads <- data.frame(from = c("a", "a", "b", "c", "b"),
 #'                     to = c("b", "c", "d", "d", "c"),

@@ -27,6 +27,10 @@
 #' path show the way it goes. Coordinates that look like longitude and
 #' latitude are drawn at the aspect ratio of their latitude.
 #'
+#' Its messages have classes, so that one kind can be muffled:
+#' `kpaths_plot_pairs` when pairs are left out of the panels, and
+#' `kpaths_plot_layout` when only the nodes of the paths are drawn.
+#'
 #' @param x A `"kpaths"` result of [k_best_paths()].
 #' @param type `"network"`, `"cost"`, or `"auto"`: the network when node
 #'   coordinates are given or igraph is installed, the costs otherwise.
@@ -50,6 +54,8 @@
 #'   `vertex.label.cex` stand for `col`, `lwd`, `labels` and `label_cex`.
 #'
 #' @return `x`, invisibly.
+#' @seealso [k_best_paths()]; [sf::st_as_sf()][st_as_sf.kpaths] for the
+#'   paths as lines on a map.
 #' @export
 #' @examples
 #' roads <- data.frame(from = c("a", "a", "b", "c", "b"),

@@ -32,7 +32,15 @@
 #' strings times `length` (besides at most 10^7 strings), for `state_graph()`
 #' the 2^n states of a start with n non-zero digits times its length.
 #'
-#' @param state The start state: a string of digits, least significant first.
+#' Errors have classes, as those of [k_best_paths()] do: `kpaths_bad_state`
+#' for a start that is not a state of its base or has more than 20 non-zero
+#' digits, `kpaths_too_large` for a result too large to build, and
+#' `kpaths_bad_argument` for the other bad arguments (a name of `sizes`
+#' that is no state, a rate of 0 for every step out of a state, ...). All
+#' inherit `kpaths_error`.
+#'
+#' @param state The start state: a string of digits, least significant first,
+#'   with at most 20 non-zero digits.
 #'   Digits from 10 up are written as the characters after `"9"` (`":"` for
 #'   10, `";"` for 11, ...).
 #' @param base The base of the digits. Digit `d` is written as the character
@@ -52,13 +60,18 @@
 #'   `state` (the rate of setting that digit, whatever the state). Each arc
 #'   weighs `-log(rate / total)`, where `total` is the sum of the rates of the
 #'   steps out of its `from` state; a step of rate 0 weighs `Inf` and is on
-#'   no path. Give one of `sizes`, `weights` and `rates`.
+#'   no path. Every state but the start needs a step of positive rate out
+#'   of it (else its steps have no probability, and that is an error), so
+#'   per-digit rates must all be positive. Give at most one of `sizes`,
+#'   `weights` and `rates`; with none, every arc weighs 0.
 #' @param length The number of digits.
 #' @param non_zeros The number of non-zero digits.
 #'
 #' @return `state_graph()`: a data frame of arcs with the columns `from`,
 #'   `to` and `weight`, which [k_best_paths()] takes as it is.
 #'   `digit_strings()`: a character vector.
+#' @seealso [k_best_paths()], which finds the best orders on the graph
+#'   (`k = Inf` lists them all, since a state graph has no cycle).
 #' @export
 #' @examples
 #' s <- c("1000" = 4, "0100" = 1, "1100" = 3, "1110" = 2, "1101" = 5)

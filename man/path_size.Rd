@@ -28,3 +28,7 @@ res <- k_best_paths(roads, "a", "d", k = 3, max_overlap = 0.5)
 res$overlap
 path_size(res)
 }
+\seealso{
+\code{\link[=k_best_paths]{k_best_paths()}} with \code{max_overlap}, which gives a choice set of
+paths that differ.
+}

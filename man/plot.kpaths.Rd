@@ -80,6 +80,10 @@ in its own colour and beside the others, so that paths sharing a road run
 side by side and where they part is plain to see; arrowheads along each
 path show the way it goes. Coordinates that look like longitude and
 latitude are drawn at the aspect ratio of their latitude.
+
+Its messages have classes, so that one kind can be muffled:
+\code{kpaths_plot_pairs} when pairs are left out of the panels, and
+\code{kpaths_plot_layout} when only the nodes of the paths are drawn.
 }
 \examples{
 roads <- data.frame(from = c("a", "a", "b", "c", "b"),
@@ -90,4 +94,8 @@ where <- data.frame(node = c("a", "b", "c", "d"), x = c(0, 1, 1, 2), y = c(0, 1,
 plot(res, nodes = where)
 plot(res, nodes = where, n = 2, main = "Two best paths")
 plot(res, type = "cost")
+}
+\seealso{
+\code{\link[=k_best_paths]{k_best_paths()}}; \link[=st_as_sf.kpaths]{sf::st_as_sf()} for the
+paths as lines on a map.
 }

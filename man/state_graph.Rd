@@ -10,7 +10,8 @@ state_graph(state, base = 2, sizes = NULL, weights = NULL, rates = NULL)
 digit_strings(length, base, non_zeros)
 }
 \arguments{
-\item{state}{The start state: a string of digits, least significant first.
+\item{state}{The start state: a string of digits, least significant first,
+with at most 20 non-zero digits.
 Digits from 10 up are written as the characters after \code{"9"} (\code{":"} for
 10, \code{";"} for 11, ...).}
 
@@ -34,7 +35,10 @@ character). It returns one weight per arc, which the arc takes as it is.}
 \code{state} (the rate of setting that digit, whatever the state). Each arc
 weighs \code{-log(rate / total)}, where \code{total} is the sum of the rates of the
 steps out of its \code{from} state; a step of rate 0 weighs \code{Inf} and is on
-no path. Give one of \code{sizes}, \code{weights} and \code{rates}.}
+no path. Every state but the start needs a step of positive rate out
+of it (else its steps have no probability, and that is an error), so
+per-digit rates must all be positive. Give at most one of \code{sizes},
+\code{weights} and \code{rates}; with none, every arc weighs 0.}
 
 \item{length}{The number of digits.}
 
@@ -78,6 +82,13 @@ Both refuse, before building anything, a result whose texts would hold
 more than 10^8 characters together: for \code{digit_strings()} the number of
 strings times \code{length} (besides at most 10^7 strings), for \code{state_graph()}
 the 2^n states of a start with n non-zero digits times its length.
+
+Errors have classes, as those of \code{\link[=k_best_paths]{k_best_paths()}} do: \code{kpaths_bad_state}
+for a start that is not a state of its base or has more than 20 non-zero
+digits, \code{kpaths_too_large} for a result too large to build, and
+\code{kpaths_bad_argument} for the other bad arguments (a name of \code{sizes}
+that is no state, a rate of 0 for every step out of a state, ...). All
+inherit \code{kpaths_error}.
 }
 \examples{
 s <- c("1000" = 4, "0100" = 1, "1100" = 3, "1110" = 2, "1101" = 5)
@@ -101,4 +112,8 @@ sum(exp(-likely$cost))     # how much of the whole the five orders hold
 sum(exp(-k_best_paths(genes, "0000", "1111", k = Inf)$cost))
 
 digit_strings(3, 3, 2)
+}
+\seealso{
+\code{\link[=k_best_paths]{k_best_paths()}}, which finds the best orders on the graph
+(\code{k = Inf} lists them all, since a state graph has no cycle).
 }
