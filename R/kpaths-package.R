@@ -2,15 +2,24 @@
 #'
 #' kpaths finds the k cheapest paths from a start node to an end node of a
 #' weighted graph, cheapest first, with Eppstein's method. Paths are walks:
-#' they may pass a node, an arc or a whole cycle more than once. The graph can
-#' be a data frame of arcs, a vector of `"a~b"` labels with weights, or an
-#' igraph graph; weights may be negative as long as no cycle of negative total
-#' weight lies on the way.
+#' they may pass a node, an arc or a whole cycle more than once. With
+#' `simple = TRUE` they are simple paths, which pass no node twice. With
+#' `max_overlap` they are alternatives with limited overlap: each is the
+#' cheapest simple path that shares at most a given part of every path
+#' before it, as route planners and route choice models need. The graph can
+#' be a data frame of arcs (also an sf data frame), a vector of `"a~b"`
+#' labels with weights, or an igraph graph (tidygraph and sfnetworks graphs
+#' too); weights may be negative as long as no cycle of negative total weight
+#' lies on the way.
 #'
 #' The main function is [k_best_paths()], whose result has [print()][print.kpaths],
-#' [plot()][plot.kpaths] and [as.data.frame()][as.data.frame.kpaths] methods.
-#' [state_graph()] and [digit_strings()] build state graphs over digit strings,
-#' such as the orders in which a set of events can happen.
+#' [summary()][summary.kpaths], [plot()][plot.kpaths] and
+#' [as.data.frame()][as.data.frame.kpaths] methods. [path_size()] gives the
+#' path sizes of a choice set of alternatives. [kpaths_graph()] builds a
+#' graph once for many queries, and [path_iterator()] with [next_paths()]
+#' gives the paths of a pair a chunk at a time, without choosing `k`.
+#' [state_graph()] and [digit_strings()] build state graphs over digit
+#' strings, such as the orders in which a set of events can happen.
 #'
 #' The low-level entry point is also available as
 #' `.Call("bozghale", nodeNames, nodeCount, edgeLabels, edgeWeights, edgeCount,

@@ -8,16 +8,25 @@
 \description{
 kpaths finds the k cheapest paths from a start node to an end node of a
 weighted graph, cheapest first, with Eppstein's method. Paths are walks:
-they may pass a node, an arc or a whole cycle more than once. The graph can
-be a data frame of arcs, a vector of \code{"a~b"} labels with weights, or an
-igraph graph; weights may be negative as long as no cycle of negative total
-weight lies on the way.
+they may pass a node, an arc or a whole cycle more than once. With
+\code{simple = TRUE} they are simple paths, which pass no node twice. With
+\code{max_overlap} they are alternatives with limited overlap: each is the
+cheapest simple path that shares at most a given part of every path
+before it, as route planners and route choice models need. The graph can
+be a data frame of arcs (also an sf data frame), a vector of \code{"a~b"}
+labels with weights, or an igraph graph (tidygraph and sfnetworks graphs
+too); weights may be negative as long as no cycle of negative total weight
+lies on the way.
 }
 \details{
 The main function is \code{\link[=k_best_paths]{k_best_paths()}}, whose result has \link[=print.kpaths]{print()},
-\link[=plot.kpaths]{plot()} and \link[=as.data.frame.kpaths]{as.data.frame()} methods.
-\code{\link[=state_graph]{state_graph()}} and \code{\link[=digit_strings]{digit_strings()}} build state graphs over digit strings,
-such as the orders in which a set of events can happen.
+\link[=summary.kpaths]{summary()}, \link[=plot.kpaths]{plot()} and
+\link[=as.data.frame.kpaths]{as.data.frame()} methods. \code{\link[=path_size]{path_size()}} gives the
+path sizes of a choice set of alternatives. \code{\link[=kpaths_graph]{kpaths_graph()}} builds a
+graph once for many queries, and \code{\link[=path_iterator]{path_iterator()}} with \code{\link[=next_paths]{next_paths()}}
+gives the paths of a pair a chunk at a time, without choosing \code{k}.
+\code{\link[=state_graph]{state_graph()}} and \code{\link[=digit_strings]{digit_strings()}} build state graphs over digit
+strings, such as the orders in which a set of events can happen.
 
 The low-level entry point is also available as
 \code{.Call("bozghale", nodeNames, nodeCount, edgeLabels, edgeWeights, edgeCount, directed, fromNode, toNode, k, PACKAGE = "kpaths")}: it returns the list
