@@ -99,6 +99,8 @@ bench-overlap:
 	cmake --build $(BENCH_BUILD) -j$(JOBS) --target time_overlap
 	$(BENCH_BUILD)/time_overlap $(KPATHS_ROAD_DATA)/Sydney_net.tntp 12 1 $(OVERLAP_EFFORT)
 	$(BENCH_BUILD)/time_overlap $(KPATHS_ROAD_DATA)/ChicagoRegional_net.tntp 12 1 $(OVERLAP_EFFORT)
+	$(BENCH_BUILD)/time_overlap $(KPATHS_ROAD_DATA)/berlin-center_net.tntp 12 1 $(OVERLAP_EFFORT)
+	$(BENCH_BUILD)/time_overlap $(KPATHS_ROAD_DATA)/Philadelphia_net.tntp 12 1 $(OVERLAP_EFFORT)
 	MANY=4 $(BENCH_BUILD)/time_overlap $(KPATHS_ROAD_DATA)/ChicagoRegional_net.tntp 200 2 \
 	  $(OVERLAP_EFFORT)
 	ENDS=99100,699760 $(BENCH_BUILD)/time_overlap grid:1000 1 1 $(OVERLAP_EFFORT)

@@ -14,8 +14,11 @@
 #' of paths, the range of their costs and of their lengths, and which pairs
 #' have no path or stopped early. `x[i]` is a
 #' `"kpaths"` result of the chosen paths, and of the pairs they belong to
-#' (under their numbers), `length()` the number of paths. A result of
-#' several pairs prints and summarises the pairs without a path too.
+#' (under their numbers; all the result's pairs when it keeps no path, of
+#' which only those the query found no path for are said to have none),
+#' `length()` the number of paths. A result of several pairs prints and
+#' summarises the pairs without a path, and those whose search stopped at
+#' the effort bound, too.
 #'
 #' @param x,object A `"kpaths"` result of [k_best_paths()]; for `print()` of
 #'   a summary, the `"summary.kpaths"` object.

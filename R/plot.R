@@ -34,8 +34,8 @@
 #' @param x A `"kpaths"` result of [k_best_paths()].
 #' @param type `"network"`, `"cost"`, or `"auto"`: the network when node
 #'   coordinates are given or igraph is installed, the costs otherwise.
-#' @param n The number of paths to draw on the network; the legend names
-#'   each of them.
+#' @param n The number of paths to draw on the network (a whole number; 0
+#'   draws the network and its ends alone); the legend names each of them.
 #' @param layout A matrix of node coordinates: two columns, one row per node.
 #' @param nodes A data frame of node coordinates: columns `x` and `y`, and
 #'   the node names in its first other column.

@@ -94,8 +94,11 @@ path that \code{x[i]} repeats).
 of paths, the range of their costs and of their lengths, and which pairs
 have no path or stopped early. \code{x[i]} is a
 \code{"kpaths"} result of the chosen paths, and of the pairs they belong to
-(under their numbers), \code{length()} the number of paths. A result of
-several pairs prints and summarises the pairs without a path too.
+(under their numbers; all the result's pairs when it keeps no path, of
+which only those the query found no path for are said to have none),
+\code{length()} the number of paths. A result of several pairs prints and
+summarises the pairs without a path, and those whose search stopped at
+the effort bound, too.
 
 \code{as_tibble()} (with the tibble package installed) gives the data
 frame of \code{as.data.frame()} as a tibble: \code{tibble::as_tibble(x, by = "path")},

@@ -23,8 +23,8 @@
 \item{type}{\code{"network"}, \code{"cost"}, or \code{"auto"}: the network when node
 coordinates are given or igraph is installed, the costs otherwise.}
 
-\item{n}{The number of paths to draw on the network; the legend names
-each of them.}
+\item{n}{The number of paths to draw on the network (a whole number; 0
+draws the network and its ends alone); the legend names each of them.}
 
 \item{layout}{A matrix of node coordinates: two columns, one row per node.}
 
