@@ -45,6 +45,9 @@ const double kPairCapAbove = 0.03;
 const double kExactCapAbove = 0.03;
 const double kListCapSteps[] = {kExactCapAbove, 0.01, 0.003, 0.001, 0.0003, 0.0001};
 const long long kPairListedPerLabel = 12;
+// Beyond OverlapLimits::freshApartPaths chosen paths, the least costs off
+// each are found for a cap kApartAbove above the search's.
+const double kApartAbove = 0.1;
 // From the end without exact sums, the paths that tie the best within
 // rounding are kept for the search from the start to order, up to this
 // many (beyond it, the search from the start decides alone).
@@ -352,7 +355,17 @@ void LimitedOverlapSearch::singleBounds() {
   toTarget.resize(dims);
   fromStart.resize(dims);
   for (std::vector<double>& f : fromStart) f.clear();
-  runPiecesNow(static_cast<int>(dims), [&](int jj) {
+  apartFor_.resize(dims, -kInf);
+  const bool keep = static_cast<long long>(dims) > limits_.freshApartPaths;
+  const double wide =
+      keep ? std::min(apartCap_ * (1 + kApartAbove), std::max(apartCap_, pathLimit_)) : apartCap_;
+  std::vector<int> stale;
+  for (std::size_t j = 0; j < dims; ++j)
+    if (!keep || !(apartFor_[j] >= apartCap_) || (pairs && j < kPairPaths))
+      stale.push_back(static_cast<int>(j));
+  if (wide != apartCap_) setEllipse(wide);
+  runPiecesNow(static_cast<int>(stale.size()), [&](int piece) {
+    const int jj = stale[piece];
     const std::size_t j = static_cast<std::size_t>(jj);
     // Weights with j's arcs free (read as the search goes: an array of them
     // per chosen path is dear on a large graph).
@@ -365,19 +378,25 @@ void LimitedOverlapSearch::singleBounds() {
       toTarget[j].assign(n, 0.0);
     else
       distancesBy(target_, true, offJ, inside_.data(), toTarget[j], nullptr, -1, nullptr);
+    apartFor_[j] = wide;
     if (!pairs || j >= kPairPaths) return;
     if (unit_[j])
       fromStart[j].assign(n, 0.0);
     else
       distancesBy(start_, false, offJ, inside_.data(), fromStart[j], nullptr, -1, nullptr);
   });
+  if (wide != apartCap_) setEllipse(apartCap_);
   // Read only inside the ellipses of caps up to apartCap_.
   const std::size_t near = nearerThan(apartCap_);
+  // Node by node: each node's values are written together.
+  std::vector<const double*> from(dims);
+  for (std::size_t j = 0; j < dims; ++j) from[j] = toTarget[j].data();
+  for (std::size_t i = 0; i < near; ++i) {
+    const std::size_t v = static_cast<std::size_t>(byStart_[i]);
+    double* to = apart_.data() + v * dims;
+    for (std::size_t j = 0; j < dims; ++j) to[j] = from[j][v];
+  }
   for (std::size_t j = 0; j < dims; ++j) {
-    for (std::size_t i = 0; i < near; ++i) {
-      const int v = byStart_[i];
-      apart_[v * dims + j] = toTarget[j][v];
-    }
     if (!fromStart[j].empty())
       for (std::size_t i = 0; i < near; ++i) {
         const int v = byStart_[i];

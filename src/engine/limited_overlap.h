@@ -132,6 +132,13 @@ struct OverlapLimits {
   // how often lists are made.
   long long listEllipseNodes = 65536;
   long long listEllipseGrowth = 2;
+  // Each path's search finds, for every chosen path, the least cost off it
+  // still to come. Beyond this many chosen paths that is most of a path's
+  // time (a search of 150 paths spent nine tenths of it there), so they are
+  // found for a cap a little above the search's and kept for the later
+  // paths while their caps stay within it: no larger than the least within
+  // a narrower cap, so still a bound. No result depends on it.
+  long long freshApartPaths = 16;
   // TwoEndedSearch: from both ends in turns (false: from the start only),
   // the first turn's labels (later turns double; the other end's turns are
   // half as long), and whether the target's end goes first. They change no
@@ -435,6 +442,7 @@ class LimitedOverlapSearch {
   std::vector<double> apart_, apartStart_;
   std::vector<std::vector<double>> apartScratch_, apartStartScratch_;  // reused per path
   double apartCap_ = 0;  // the cap of the ellipse they were found in
+  std::vector<double> apartFor_;  // per chosen path, the cap its own were found for
 
   // Labels.
   std::vector<Label> labels_;

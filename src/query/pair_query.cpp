@@ -191,6 +191,7 @@ void QueryGraph::overlapPairPaths(const PathTree& tree, int start, const QueryOp
   }
   if (options.overlapPairRoom > 0) limits.pairRoom = options.overlapPairRoom;
   if (options.overlapListRoom > 0) limits.listRoom = options.overlapListRoom;
+  if (options.overlapKeepApart) limits.freshApartPaths = 0;
   if (options.overlapNarrowLists) {
     limits.listEllipseNodes = 0;
     limits.listEllipseGrowth = 1;

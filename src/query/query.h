@@ -96,6 +96,9 @@ struct QueryOptions {
   // For tests: those lists made for caps close to the search's wherever a
   // wider cap's ellipse holds more nodes than the search's.
   bool overlapNarrowLists = false;
+  // For tests: each chosen path's least costs off it kept from path to path
+  // from the first chosen path on (as for many chosen paths).
+  bool overlapKeepApart = false;
   // Paths costlier than maxStretch times the cheapest path of their pair
   // are not returned, in every mode.
   double maxStretch = std::numeric_limits<double>::infinity();

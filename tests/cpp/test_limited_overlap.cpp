@@ -203,6 +203,9 @@ void expectBruteForce(const Found& want, const Built& b, int s, int t, OverlapLi
     lim.listEllipseNodes = 0;
     lim.listEllipseGrowth = calls % 2;
   }
+  // Every other graph, each chosen path's least costs off it kept from
+  // path to path (as for many chosen paths).
+  if (calls % 2 == 0) lim.freshApartPaths = calls % 4 == 0 ? 0 : 1;
   expectSame(want, search<TwoEndedSearch>(b.g, b.tree, s, t, lim, k),
              ("all bounds, both ends, " + what).c_str());
   // Exact and mixed lists too large to make: their constraints bound by

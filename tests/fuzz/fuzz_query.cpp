@@ -53,7 +53,7 @@ void runGraphQuery(const kfuzz::QueryCase& q, bool simple, kfuzz::QueryAnswer& a
                    double maxOverlap = -1, std::vector<double>* overlaps = nullptr,
                    long long overlapTurn = 0, int threadedNodes = -1,
                    bool everyBound = false, long long pairRoom = 0, long long listRoom = 0,
-                   bool narrowLists = false) {
+                   bool narrowLists = false, bool keepApart = false) {
   const std::vector<std::string> names = nodeNames(q);
   std::vector<const char*> texts;
   for (const std::string& s : names) texts.push_back(s.c_str());
@@ -72,6 +72,7 @@ void runGraphQuery(const kfuzz::QueryCase& q, bool simple, kfuzz::QueryAnswer& a
   options.overlapPairRoom = pairRoom;
   options.overlapListRoom = listRoom;
   options.overlapNarrowLists = narrowLists;
+  options.overlapKeepApart = keepApart;
   std::vector<int> starts{q.start, q.start}, targets{q.target, q.target};
   int threads = 2;
   if (threadedNodes >= 0) {
@@ -365,15 +366,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Every other case with every bound from the first paths on (small
   // graphs never reach the label counts at which they join), every sixth
   // with pair lists that may not fit, about one in five with exact and
-  // mixed lists that may not, and one in seven with those lists made for
-  // caps close to the search's.
+  // mixed lists that may not, one in seven with those lists made for caps
+  // close to the search's, and one in three with the least costs off each
+  // chosen path kept from path to path.
   const bool everyBound = mix % 2 == 0;
   const long long pairRoom = mix % 3 == 0 ? 1 + q.start % 16 : 0;
   const long long listRoom = mix % 5 == 0 ? 1 + q.target % 24 : 0;
   const bool narrowLists = mix % 7 == 3;
+  const bool keepApart = mix % 3 == 1;
   const kfuzz::QueryAnswer turns = kfuzz::answerOf([&](kfuzz::QueryAnswer& out) {
     runGraphQuery(q, true, out, theta, nullptr, 1, threadedNodes, everyBound, pairRoom,
-                  listRoom, narrowLists);
+                  listRoom, narrowLists, keepApart);
   });
   const std::size_t both = std::min(turns.arcs.size(), alt.arcs.size());
   if (turns.outcome != alt.outcome ||
