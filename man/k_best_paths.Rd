@@ -257,13 +257,14 @@ number of labels it makes (from both ends), the option
 bytes a label). The search stops once its labels pass the bound, so the
 count in \link[=summary.kpaths]{summary()} may end a little above it.
 The bound limits labels, not time. Each label carries its overlap with
-every path chosen so far, so the time per label grows with the number
-of paths already chosen: large \code{k}, or \code{max_overlap} near 1 (which lets
-many paths qualify), take far longer, even below the bound. On the
-Chicago-Regional road network (39,018 arcs), one pair (8004 to 9726)
-on one thread took 0.1 s for \verb{k = 10, max_overlap = 0.5}, but 7 s for
-\code{k = 100} and 60 s for \code{k = 300} at \code{max_overlap = 0.95}, none of
-them stopped by the bound. The lists behind its bounds hold at most 16
+every path chosen so far, and each path's search sets up bounds for
+every one of them, so the time grows with the number of paths already
+chosen: large \code{k}, or \code{max_overlap} near 1 (which lets many paths
+qualify), take longer, even below the bound. On the Chicago-Regional
+road network (39,018 arcs), one pair (8004 to 9726) on one thread took
+0.1 s for \verb{k = 10, max_overlap = 0.5}, and 0.9 s for \code{k = 100} and 6 s
+for \code{k = 300} at \code{max_overlap = 0.95}, none of them stopped by the
+bound. The lists behind its bounds hold at most 16
 million completions of each kind (some hundred megabytes): on a graph
 of millions of arcs with many near-equal routes, a list that would hold
 more is left out, and the search makes more labels instead.
