@@ -31,7 +31,12 @@
 #' an arc of weight `Inf` can be on a returned path, whose cost is then
 #' infinite; a name that is not among the node names stands for the first
 #' node, with a warning. The size of its result is bounded by the option
-#' `kpaths.max_result_arcs` like that of [k_best_paths()].
+#' `kpaths.max_result_arcs` like that of [k_best_paths()]. Its arguments are
+#' checked: a count larger than its vector, a vector of the wrong type, NA
+#' (or NaN, or `-Inf` among the weights), a `nodeCount` below 1, a repeated
+#' node name and a label that does not hold two names are errors of class
+#' `kpaths_bad_argument` (`kpaths_bad_weight` for the weights) that name
+#' the argument; labels and names of any length are taken.
 #'
 #' @keywords internal
 #' @useDynLib kpaths

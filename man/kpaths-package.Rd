@@ -37,7 +37,12 @@ itself is two arcs, one each way, so every walk over it comes back twice;
 an arc of weight \code{Inf} can be on a returned path, whose cost is then
 infinite; a name that is not among the node names stands for the first
 node, with a warning. The size of its result is bounded by the option
-\code{kpaths.max_result_arcs} like that of \code{\link[=k_best_paths]{k_best_paths()}}.
+\code{kpaths.max_result_arcs} like that of \code{\link[=k_best_paths]{k_best_paths()}}. Its arguments are
+checked: a count larger than its vector, a vector of the wrong type, NA
+(or NaN, or \code{-Inf} among the weights), a \code{nodeCount} below 1, a repeated
+node name and a label that does not hold two names are errors of class
+\code{kpaths_bad_argument} (\code{kpaths_bad_weight} for the weights) that name
+the argument; labels and names of any length are taken.
 }
 \author{
 \strong{Maintainer}: kpaths developers \email{kpaths-developers@users.noreply.example.org}

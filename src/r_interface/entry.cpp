@@ -120,8 +120,15 @@ extern "C" SEXP bozghale(SEXP nodeNames, SEXP nodeCount, SEXP edgeLabels, SEXP e
     readStrings(labelTexts, nEdges, labels);
     std::vector<std::vector<std::string>> paths;
     std::vector<std::vector<double>> pathWeights;
-    kbest(names, nNodes, std::move(labels), REAL(edgeWeights), nEdges, isDirected,
-          fromText, toText, kPaths, paths, pathWeights, &unknown, maxArcs);
+    try {
+      kbest(names, nNodes, std::move(labels), REAL(edgeWeights), nEdges, isDirected,
+            fromText, toText, kPaths, paths, pathWeights, &unknown, maxArcs);
+    } catch (const std::invalid_argument& e) {
+      // A repeated name or a label that is no "a~b": as bad as the other
+      // arguments checked above, and classed alike. Kinds already given stay.
+      if (kindOf(e) != ErrorKind::kNone) throw;
+      throw InvalidArgument(ErrorKind::kBadArgument, e.what());
+    }
     interruptHook = nullptr;
 
     SEXP result = unwindProtect([&] { return pathResult(paths, pathWeights); });

@@ -133,7 +133,8 @@ test_that("bad arguments give an R error that names them, and the next call work
   )
   for (case in cases) {
     args <- modifyList(ok, case$args)
-    expect_error(do.call(bz, args), case$error, info = deparse(case$args))
+    # Every one classed, the repeated name and the label that is no "a~b" too.
+    expect_error(do.call(bz, args), case$error, class = "kpaths_error", info = deparse(case$args))
     expect_identical(do.call(bz, ok)$best.paths, list("a~b"))
   }
 })
