@@ -14,7 +14,8 @@ overlap_options <- function(max_overlap, max_stretch, simple, simple_missing, fa
   if (!is.numeric(max_stretch) || length(max_stretch) != 1 || is.na(max_stretch) ||
       max_stretch < 1)
     fail("'max_stretch' must be a single number of at least 1")
-  effort <- getOption("kpaths.max_labels", 1e6)
+  # Read only where it bounds a search: other queries never use it.
+  effort <- if (is.null(max_overlap)) Inf else getOption("kpaths.max_labels", 1e6)
   if (!is.numeric(effort) || length(effort) != 1 || is.na(effort) || effort < 1)
     fail("option 'kpaths.max_labels' must be a single number of at least 1, not ",
          deparse(effort)[1])

@@ -271,6 +271,9 @@ test_that("the effort bound ends a pair at its last proven path, with a warning"
   options(kpaths.max_labels = 0)
   expect_error(k_best_paths(edges, 1, 64, max_overlap = 0.5), "kpaths.max_labels",
                class = "kpaths_bad_argument")
+  # Queries that the bound does not concern do not read it.
+  expect_length(k_best_paths(edges, 1, 64, k = 2), 2)
+  expect_length(k_best_paths(edges, 1, 64, k = 2, simple = TRUE), 2)
 })
 
 test_that("a pair stopped before its first proven path is not said to have no path", {
