@@ -55,7 +55,11 @@
 #' @param nodes Optional further node names, for nodes without arcs (not for
 #'   igraph graphs).
 #' @param max_cost Only paths whose cost is at most `max_cost` are returned;
-#'   the search stops at the first path beyond it. `k = Inf, max_cost = x`
+#'   the search stops at the first path beyond it. It compares the sum of
+#'   the weights in travel order, which may exceed the `cost` returned (a
+#'   sum with compensation for rounding) in its last binary digit: 30 arcs
+#'   of 0.2 sum to 6.0000000000000027 in travel order and cost 6, so
+#'   `max_cost = 6` leaves that path out and `6 + 1e-9` keeps it. `k = Inf, max_cost = x`
 #'   lists every path up to cost `x`; when a cycle of total weight 0 could be
 #'   walked on such a path, there are infinitely many and an error says so.
 #' @param mode As in igraph, for a directed graph: `"out"` follows arcs in
@@ -215,8 +219,9 @@
 #'     \item{`best.paths`}{for each path, the labels `"a~b"` of its arcs in
 #'       the order they are travelled;}
 #'     \item{`path.weights`}{for each path, the weights of its arcs;}
-#'     \item{`cost`}{the total weight of each path, nondecreasing within
-#'       each pair;}
+#'     \item{`cost`}{the total weight of each path (summed with compensation
+#'       for rounding), nondecreasing within each pair up to its last binary
+#'       digit (the search orders paths by the sums it makes as it goes);}
 #'     \item{`nodes`}{for each path, its node names from `from` to `to`;}
 #'     \item{`edges`}{for each path, the 1-based positions of its arcs in the
 #'       input: rows of the data frame, positions of the labels, or igraph

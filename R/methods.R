@@ -183,6 +183,8 @@ pairs_unreached <- function(x) {
 #' @rdname kpaths-methods
 #' @export
 print.kpaths <- function(x, n = 10, max_nodes = Inf, width = getOption("width"), ...) {
+  if (!is.numeric(n) || length(n) != 1 || is.na(n) || n < 0)
+    failing_in(sys.call())("'n' must be a number of paths, not negative")
   count <- length(x)
   cat(strwrap(header_line(x), width = width, exdent = 2), sep = "\n")
   if (count == 0) {
@@ -333,9 +335,14 @@ print.summary.kpaths <- function(x, ...) {
   }
   if (length(x$found) > 1) {
     none <- x$unreached
+    # A pair without paths here either stopped early or had its paths left
+    # out by x[i].
+    empty <- as.integer(names(x$found)[x$found == 0])
     cat(sprintf("paths per pair:  %s to %s; %s\n", min(x$found), max(x$found),
-                if (length(none) == 0 && any(x$found == 0))
+                if (length(none) == 0 && length(empty) && all(empty %in% x$stopped$pair))
                   "the pairs without paths stopped early"
+                else if (length(none) == 0 && length(empty))
+                  "every pair has a path, not all of them kept here"
                 else if (length(none) == 0) "every pair has a path"
                 else sprintf("%d %s without a path (%s%s)", length(none),
                              if (length(none) == 1) "pair" else "pairs",

@@ -61,8 +61,10 @@ follow_mode <- function(arcs, mode, directed_given, fail) {
 warn_two_way <- function(arcs) {
   n <- length(arcs$nodes)
   if (n > 9e7) return(invisible())  # keys of two nodes stay exact below this
-  a <- arcs$from
-  b <- arcs$to
+  # Keys as doubles: node numbers times n overflow R's integers beyond
+  # 46,340 nodes, and the NAs matched one another.
+  a <- as.double(arcs$from)
+  b <- as.double(arcs$to)
   up <- a < b
   down <- a > b
   if (!any(up) || !any(down)) return(invisible())

@@ -83,7 +83,11 @@ given both ways. Taken from the graph itself for igraph graphs.}
 igraph graphs).}
 
 \item{max_cost}{Only paths whose cost is at most \code{max_cost} are returned;
-the search stops at the first path beyond it. \verb{k = Inf, max_cost = x}
+the search stops at the first path beyond it. It compares the sum of
+the weights in travel order, which may exceed the \code{cost} returned (a
+sum with compensation for rounding) in its last binary digit: 30 arcs
+of 0.2 sum to 6.0000000000000027 in travel order and cost 6, so
+\code{max_cost = 6} leaves that path out and \code{6 + 1e-9} keeps it. \verb{k = Inf, max_cost = x}
 lists every path up to cost \code{x}; when a cycle of total weight 0 could be
 walked on such a path, there are infinitely many and an error says so.}
 
@@ -147,8 +151,9 @@ An object of class \code{"kpaths"}: a list of
 \item{\code{best.paths}}{for each path, the labels \code{"a~b"} of its arcs in
 the order they are travelled;}
 \item{\code{path.weights}}{for each path, the weights of its arcs;}
-\item{\code{cost}}{the total weight of each path, nondecreasing within
-each pair;}
+\item{\code{cost}}{the total weight of each path (summed with compensation
+for rounding), nondecreasing within each pair up to its last binary
+digit (the search orders paths by the sums it makes as it goes);}
 \item{\code{nodes}}{for each path, its node names from \code{from} to \code{to};}
 \item{\code{edges}}{for each path, the 1-based positions of its arcs in the
 input: rows of the data frame, positions of the labels, or igraph

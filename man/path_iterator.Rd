@@ -78,7 +78,11 @@ given both ways. Taken from the graph itself for igraph graphs.}
 igraph graphs).}
 
 \item{max_cost}{Only paths whose cost is at most \code{max_cost} are returned;
-the search stops at the first path beyond it. \verb{k = Inf, max_cost = x}
+the search stops at the first path beyond it. It compares the sum of
+the weights in travel order, which may exceed the \code{cost} returned (a
+sum with compensation for rounding) in its last binary digit: 30 arcs
+of 0.2 sum to 6.0000000000000027 in travel order and cost 6, so
+\code{max_cost = 6} leaves that path out and \code{6 + 1e-9} keeps it. \verb{k = Inf, max_cost = x}
 lists every path up to cost \code{x}; when a cycle of total weight 0 could be
 walked on such a path, there are infinitely many and an error says so.}
 

@@ -313,6 +313,10 @@ test_that("a pair stopped before its first proven path is not said to have no pa
     expect_length(grep("^no path for 1 pair: pair 2 ", printed), 1)
     expect_identical(summary(none)$unreached, 2L)
   }
+  # Pairs whose paths a subset left out neither stopped nor lack a path.
+  walks <- k_best_paths(edges, c(1, 65), c(64, 66), k = 2)
+  expect_output(print(summary(walks[0])), "every pair has a path, not all of them kept here")
+  expect_output(print(summary(walks)), "every pair has a path$")
   # One pair alone: the effort's warning, not the one of a pair without a path.
   expect_warning(one <- k_best_paths(edges, 1, 64, k = 3, max_overlap = 0.5),
                  class = "kpaths_search_stopped")

@@ -90,6 +90,14 @@ test_that("an undirected graph with links given both ways says so", {
   expect_warning(k_best_paths(two_way, "a", "c", directed = FALSE),
                  "2 of its links are also given the other way round", class = "kpaths_two_way")
   expect_warning(k_best_paths(two_way, "a", "c", mode = "all"), class = "kpaths_two_way")
+  # Beyond 46,340 nodes the keys of two node numbers overflowed R's integers:
+  # a line with one chord warned of a link given both ways, and NA warnings.
+  n <- 50000
+  line <- data.frame(from = c(1:(n - 1), n), to = c(2:n, 45000), weight = 1)
+  expect_no_warning(k_best_paths(line, 1, n, directed = FALSE))
+  expect_warning(k_best_paths(rbind(line, data.frame(from = n, to = n - 1, weight = 1)), 1, n,
+                              directed = FALSE),
+                 "1 of its links is also given the other way round", class = "kpaths_two_way")
   expect_warning(kpaths_graph(two_way[-2, ], directed = FALSE),
                  "1 of its links is also given")
   expect_silent(k_best_paths(two_way, "a", "c"))
