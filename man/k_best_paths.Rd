@@ -282,8 +282,12 @@ directions are the same walk.
 
 The size of a result is bounded: when the paths found would hold more
 than \code{getOption("kpaths.max_result_arcs", 1e8)} arcs in all, the query
-ends with an error that says so, before memory runs out. Raise the
-option for larger results.
+ends with an error that says so (class \code{kpaths_too_large}). It counts
+arcs: each path also takes some 400 bytes of its own, so millions of
+paths of one or two arcs can run out of memory below the bound (a
+\code{kpaths_native_error} that says so; the session goes on). Lower the
+option, or \code{k}, on a machine with little memory; raise it for larger
+results.
 
 Many pairs: pairs with the same end node share its shortest-path tree and
 its sidetrack heaps, so many origins to one destination cost about one
