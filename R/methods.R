@@ -376,15 +376,16 @@ as.data.frame.kpaths <- function(x, row.names = NULL, optional = FALSE, ...,
   network <- attr(x, "network")
   x <- unclass(x)
   steps <- lengths(x$best.paths)
-  node_seq <- unlist(x$nodes, use.names = FALSE)
+  # A result without paths still has every column, of its type.
+  node_seq <- c(character(0), unlist(x$nodes, use.names = FALSE))
   last <- cumsum(steps + 1)
   first <- last - steps
-  edge <- unlist(x$edges, use.names = FALSE)
+  edge <- c(integer(0), unlist(x$edges, use.names = FALSE))
   out <- data.frame(path = rep.int(seq_along(steps), steps),
                     step = sequence(steps),
                     from = node_seq[-last],
                     to = node_seq[-first],
-                    weight = unlist(x$path.weights, use.names = FALSE),
+                    weight = c(numeric(0), unlist(x$path.weights, use.names = FALSE)),
                     edge = edge,
                     stringsAsFactors = FALSE)
   if (!is.null(network$edge_names)) out$edge_name <- network$edge_names[edge]

@@ -60,6 +60,8 @@ test_that("x[i] keeps every per-path field, with positions, negatives and logica
   }
   expect_match(capture.output(print(more[2]))[3], "^ +2 +3 +1 +a -> c$")
   expect_length(res[0], 0)
+  # No path, the same columns of the same types.
+  expect_identical(vapply(as.data.frame(res[0]), class, ""), vapply(as.data.frame(res), class, ""))
   expect_error(print(res, n = -1), "'n' must be a number of paths", class = "kpaths_bad_argument")
   expect_error(res[3], "has 2 paths", class = "kpaths_bad_argument")
   expect_identical(res[], res)
