@@ -187,26 +187,23 @@ print.kpaths <- function(x, n = 10, max_nodes = Inf, width = getOption("width"),
     failing_in(sys.call())("'n' must be a number of paths, not negative")
   count <- length(x)
   cat(strwrap(header_line(x), width = width, exdent = 2), sep = "\n")
-  if (count == 0) {
-    print_unreached(x, width)
-    print_stopped(x, width)
-    return(invisible(x))
-  }
-  shown <- seq_len(min(n, count))
-  pairs <- path_pairs(x)
-  # Several pairs: the paths of each under a line that names its ends.
-  if (length(attr(x, "from")) > 1) {
-    for (p in unique(pairs[shown])) {
-      mine <- which(pairs == p)
-      slot <- pair_slots(x, p)
-      cat(sprintf("pair %d: \"%s\" to \"%s\", %d %s\n", p, attr(x, "from")[slot],
-                  attr(x, "to")[slot], length(mine), if (length(mine) == 1) "path" else "paths"))
-      print_table(x, intersect(shown, mine), max_nodes, width)
+  if (count > 0) {
+    shown <- seq_len(min(n, count))
+    pairs <- path_pairs(x)
+    # Several pairs: the paths of each under a line that names its ends.
+    if (length(attr(x, "from")) > 1) {
+      for (p in unique(pairs[shown])) {
+        mine <- which(pairs == p)
+        slot <- pair_slots(x, p)
+        cat(sprintf("pair %d: \"%s\" to \"%s\", %d %s\n", p, attr(x, "from")[slot],
+                    attr(x, "to")[slot], length(mine), if (length(mine) == 1) "path" else "paths"))
+        print_table(x, intersect(shown, mine), max_nodes, width)
+      }
+    } else {
+      print_table(x, shown, max_nodes, width)
     }
-  } else {
-    print_table(x, shown, max_nodes, width)
+    if (count > length(shown)) cat(sprintf("... and %d more paths\n", count - length(shown)))
   }
-  if (count > length(shown)) cat(sprintf("... and %d more paths\n", count - length(shown)))
   print_unreached(x, width)
   print_stopped(x, width)
   invisible(x)

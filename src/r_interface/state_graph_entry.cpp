@@ -123,9 +123,9 @@ void checkStateDigits(const char* utf8, int base) {
   const std::size_t n = std::strlen(utf8);
   const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
   int position = 0;
-  for (std::size_t i = 0; i < n; i += std::max<std::size_t>(1, utf8Length(p + i, n - i))) {
+  for (std::size_t i = 0, len = 0; i < n; i += len) {
     ++position;
-    const std::size_t len = std::max<std::size_t>(1, utf8Length(p + i, n - i));
+    len = std::max<std::size_t>(1, utf8Length(p + i, n - i));  // a bad byte alone
     const int d = p[i] - '0';
     if (len == 1 && d >= 0 && d < base) continue;
     const std::string what = len == 1 && d >= 0 ? "gives the digit " + std::to_string(d) + ", outside"
