@@ -49,6 +49,16 @@ arc_query_native <- function(g, k, start = 1L, target = length(g$nodes), directe
         PACKAGE = "kpaths")
 }
 
+# Many pairs in one query, as simple paths or alternatives (overlap >= 0).
+pairs_native <- function(g, starts, targets, k, simple = FALSE, threads = 1L, overlap = -1,
+                         stretch = Inf, effort = 0) {
+  ptr <- .Call("kpaths_graph_new", g$nodes, g$from, g$to, g$weight, 0L, 64, PACKAGE = "kpaths")
+  on.exit(.Call("kpaths_graph_release", ptr, PACKAGE = "kpaths"))
+  .Call("kpaths_graph_query", ptr, g$nodes, starts, targets, as.integer(k), Inf, FALSE, 1e8,
+        simple || overlap >= 0, as.integer(threads), NULL, as.double(overlap),
+        as.double(stretch), as.double(effort), PACKAGE = "kpaths")
+}
+
 # The walks as list(arcs = signed arc positions per path, negative for an
 # undirected edge used backwards; cost).
 signed_arcs <- function(found, g) {
