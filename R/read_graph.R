@@ -115,7 +115,7 @@ arc_table <- function(input) {
     rows <- attr(graph, "row.names")
     if (.row_names_info(graph) > 0 && !identical(as.character(rows), as.character(seq_along(rows))))
       edge_names <- as.character(rows)
-  } else if (is.character(graph)) {
+  } else if (is.character(graph) && NCOL(graph) == 1) {
     parts <- regmatches(graph, regexec("^~*([^~]+)~+([^~]+)", graph))
     bad <- which(lengths(parts) != 3)
     if (length(bad))
@@ -128,8 +128,11 @@ arc_table <- function(input) {
     ends1 <- vapply(parts, `[`, "", 2)
     ends2 <- vapply(parts, `[`, "", 3)
   } else {
+    # A matrix of ends would be taken apart as labels or as numbers.
     fail("'graph' must be a data frame of arcs, a character vector of \"a~b\" labels ",
-         "or an igraph graph, not ", class(graph)[1], .class = "kpaths_bad_graph")
+         "or an igraph graph, not ", class(graph)[1],
+         if (is.matrix(graph)) " (as.data.frame() makes a data frame of its columns)",
+         .class = "kpaths_bad_graph")
   }
 
   nodes <- input$nodes

@@ -70,6 +70,9 @@ test_that("each friction point gives the right answer or a classed error", {
     list(what = "a graph of the wrong type is a graph error",
          run = function() k_best_paths(1:3, 1, 2), class = "kpaths_bad_graph",
          error = "'graph' must be a data frame"),
+    list(what = "a matrix of ends, even of names, is a graph error that says what to do",
+         run = function() k_best_paths(cbind(c("a", "b"), c("b", "c")), "a", "c"),
+         class = "kpaths_bad_graph", error = "not matrix \\(as.data.frame\\(\\) makes"),
     list(what = "a state that is not a digit string of its base is a state error",
          run = function() state_graph("13"), class = "kpaths_bad_state",
          error = "gives the digit 3")
