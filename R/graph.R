@@ -90,20 +90,33 @@ native_graph <- function(g, call) {
     if (.Call("kpaths_graph_matches", ptr, g$nodes, g$from, g$to, g$weight,
               as.integer(g$directed), PACKAGE = "kpaths"))
       return(list(ptr = ptr, shared = TRUE))
-    return(list(ptr = build_native(g, call), shared = FALSE))
+    return(list(ptr = build_native(g, call, object = TRUE), shared = FALSE))
   }
-  ptr <- build_native(g, call)
+  # A pointer that is gone belongs to an object read back, which may have
+  # been changed too; none at all to a graph being made.
+  ptr <- build_native(g, call, object = !is.null(ptr))
   g$native$ptr <- ptr
   g$native$index <- NULL
   list(ptr = ptr, shared = TRUE)
 }
 
-build_native <- function(g, call) {
+# A graph object made before whose fields were changed into no graph is
+# refused by the native code under its own names for them, so the message
+# then says which object they belong to (object = TRUE).
+build_native <- function(g, call, object = FALSE) {
   budget <- getOption("kpaths.cache_mb", 256)
   if (!is.numeric(budget) || length(budget) != 1 || is.na(budget) || budget < 0)
     failing_in(call)("option 'kpaths.cache_mb' must be a number of megabytes")
-  call_native(call, "kpaths_graph_new", g$nodes, g$from, g$to, g$weight,
-              as.integer(g$directed), as.double(budget))
+  tryCatch(call_native(call, "kpaths_graph_new", g$nodes, g$from, g$to, g$weight,
+                       as.integer(g$directed), as.double(budget)),
+           kpaths_error = function(e) {
+             if (!object || !inherits(e, c("kpaths_bad_argument", "kpaths_bad_weight")))
+               stop(e)
+             stop(kpaths_error(paste0("'graph' is a graph object changed into no graph (make ",
+                                      "it again with kpaths_graph()): ", conditionMessage(e)),
+                               setdiff(class(e), c("kpaths_error", "error", "condition")),
+                               call))
+           })
 }
 
 release_graph <- function(g) {

@@ -86,7 +86,8 @@ test_that("a changed copy of a graph object is answered as it stands, and the or
   # a copy changed into something that is no graph is refused by class
   g3 <- g
   g3$from <- c(1L, 9L, 2L, 3L)
-  expect_error(k_best_paths(g3, "a", "d"), class = "kpaths_bad_argument")
+  expect_error(k_best_paths(g3, "a", "d"), class = "kpaths_bad_argument",
+               regexp = "^'graph' is a graph object changed into no graph .*kpaths_graph\\(\\)")
   expect_identical(k_best_paths(g, "a", "d", k = 2), want)
   # an untouched copy is the object itself
   g4 <- g
@@ -106,4 +107,8 @@ test_that("a graph object read back and then changed does not use the index it w
   back$nodes <- c("p", "q", "r")
   expect_identical(k_best_paths(back, "p", "r")$nodes, list(c("p", "q", "r")))
   expect_error(k_best_paths(back, "x", "z"), class = "kpaths_unknown_node")
+  broken <- readRDS(file)
+  broken$weight <- "1"
+  expect_error(k_best_paths(broken, "x", "z"), class = "kpaths_bad_weight",
+               regexp = "^'graph' is a graph object changed into no graph")
 })
