@@ -269,7 +269,10 @@ qualify), take longer, even below the bound. On the Chicago-Regional
 road network (39,018 arcs), one pair (8004 to 9726) on one thread took
 0.1 s for \verb{k = 10, max_overlap = 0.5}, and 0.9 s for \code{k = 100} and 6 s
 for \code{k = 300} at \code{max_overlap = 0.95}, none of them stopped by the
-bound. The lists behind its bounds hold at most 16
+bound. The work beside the labels (trees, lists) grows with the graph:
+on an undirected 1000 x 1000 grid of random weights, one long route
+(1,260 arcs) took 12 s to prove 3 paths before it reached the bound.
+The lists behind its bounds hold at most 16
 million completions of each kind (some hundred megabytes): on a graph
 of millions of arcs with many near-equal routes, a list that would hold
 more is left out, and the search makes more labels instead.
