@@ -38,7 +38,7 @@ input_graph <- function(input) {
 read_graph <- function(input) {
   arcs <- if (inherits(input$graph, "igraph")) igraph_arcs(input) else arc_table(input)
   arcs <- follow_mode(arcs, input$mode, input$directed_given && input$directed, input$fail)
-  if (!arcs$directed) warn_two_way(arcs)
+  if (!arcs$directed) warn_two_way(arcs, input$mode == "all")
   arcs
 }
 
@@ -58,7 +58,7 @@ follow_mode <- function(arcs, mode, directed_given, fail) {
 # Link lists of road networks give each two-way street as two arcs, one per
 # direction. Undirected, they are two parallel edges, and most paths come
 # twice, once through each copy: say so.
-warn_two_way <- function(arcs) {
+warn_two_way <- function(arcs, all_ways = FALSE) {
   n <- length(arcs$nodes)
   if (n > 9e7) return(invisible())  # keys of two nodes stay exact below this
   # Keys as doubles: node numbers times n overflow R's integers beyond
@@ -69,12 +69,16 @@ warn_two_way <- function(arcs) {
   down <- a > b
   if (!any(up) || !any(down)) return(invisible())
   both <- sum(unique(a[up] * n + b[up]) %in% (b[down] * n + a[down]))
+  # mode = "all" made the graph undirected, so the remedy is the mode.
   if (both > 0)
-    warn(sprintf(paste0("the graph is undirected, and %d of its %s also given the other way ",
+    warn(sprintf(paste0("%s, and %d of its %s also given the other way ",
                         "round: each becomes two parallel edges, and paths through either ",
-                        "copy count as two paths; give each two-way link once, or keep the ",
-                        "graph directed (a link list with both directions is directed)"),
-                 both, if (both == 1) "links is" else "links are"), "kpaths_two_way")
+                        "copy count as two paths; give each two-way link once, or %s ",
+                        "(a link list with both directions is directed)"),
+                 if (all_ways) "mode = \"all\" walks every arc both ways" else "the graph is undirected",
+                 both, if (both == 1) "links is" else "links are",
+                 if (all_ways) "keep mode = \"out\"" else "keep the graph directed"),
+         "kpaths_two_way")
   invisible()
 }
 

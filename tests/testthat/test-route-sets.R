@@ -89,7 +89,9 @@ test_that("an undirected graph with links given both ways says so", {
                         weight = c(1, 1, 1, 1, 5))
   expect_warning(k_best_paths(two_way, "a", "c", directed = FALSE),
                  "2 of its links are also given the other way round", class = "kpaths_two_way")
-  expect_warning(k_best_paths(two_way, "a", "c", mode = "all"), class = "kpaths_two_way")
+  expect_warning(k_best_paths(two_way, "a", "c", mode = "all"),
+                 "^mode = \"all\" walks every arc both ways, .* or keep mode = \"out\"",
+                 class = "kpaths_two_way")
   # Beyond 46,340 nodes the keys of two node numbers overflowed R's integers:
   # a line with one chord warned of a link given both ways, and NA warnings.
   n <- 50000
