@@ -220,6 +220,10 @@ its arcs weigh at most 1e6 in magnitude; beside weights of a magnitude
 some 1e16 times larger than its total, rounding could hide a longer one.
 Paths whose costs the engine's sums find equal come in the order of the
 sums of their weights; costs are added with compensation for rounding.
+Such a run of ties is ordered as a whole, also where \code{k} (or a chunk of
+\code{\link[=path_iterator]{path_iterator()}}) ends inside it, so that \code{k} paths are the first \code{k}
+of more: up to 4,096 walks of the run past the last one asked for are
+looked at (beside a cycle of weight 0 a run is endless).
 The order is exact up to rounding at the scale of the largest weight:
 beside weights of 1e300, walks that differ by a few units may swap.
 

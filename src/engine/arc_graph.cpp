@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -7,6 +8,15 @@
 
 int ArcGraph::tailOf(int a) const {
   return static_cast<int>(std::upper_bound(first.begin(), first.end(), a) - first.begin()) - 1;
+}
+
+bool sumsExact(const ArcGraph& g) {
+  double total = 0;
+  for (double w : g.weight) {
+    if (!(w == std::floor(w)) || !(std::fabs(w) < 2147483648.0)) return false;
+    total += std::fabs(w);
+  }
+  return total < 9007199254740992.0;
 }
 
 // A reversed list holds the arcs into its node latest-met first, as

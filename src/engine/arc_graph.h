@@ -51,6 +51,10 @@ struct ArcGraph {
 void buildArcGraph(ArcGraph& g, int numNodes, const int* from, const int* to,
                    const double* weights, int arcCount, int directed, bool oneArcPerSelfLoop);
 
+// Whether every sum of weights of g is exact in double precision: integer
+// weights whose total stays below 2^53. O(m).
+bool sumsExact(const ArcGraph& g);
+
 // Fills the reversed arcs of g from its forward arcs. O(n + m).
 void buildReversedArcs(ArcGraph& g);
 

@@ -142,17 +142,6 @@ int rowOf(const ArcGraph& g, int a) {
   return g.position.empty() || g.position[a] == 0 ? a : std::abs(g.position[a]) - 1;
 }
 
-// Whether every sum of weights of g is exact in double precision: integer
-// weights whose total stays below 2^53.
-bool sumsExact(const ArcGraph& g) {
-  double total = 0;
-  for (double w : g.weight) {
-    if (!(w == std::floor(w)) || !(std::fabs(w) < 2147483648.0)) return false;
-    total += std::fabs(w);
-  }
-  return total < 9007199254740992.0;
-}
-
 // Arcs of a path in one graph as the arcs of the other that reverse them,
 // in the other's travel order.
 std::vector<int> reversedPath(const std::vector<int>& arcs, const std::vector<int>& map) {

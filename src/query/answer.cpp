@@ -200,6 +200,7 @@ void QueryGraph::answerPair(const Plan& plan, int start, int target, Entry* cach
   if (options.maxOverlap >= 1) pairOptions.simple = true;
   const bool simple = !plan.overlap && pairOptions.simple && !walksAreSimple(start, target);
   QueryOptions walkOptions = pairOptions;
+  walkOptions.exactSums = exactSums_;
   // Walks that are simple paths are finitely many.
   if (pairOptions.simple || plan.overlap) walkOptions.limits.requireFinite = false;
 

@@ -106,12 +106,6 @@ void PairCursor::prepare(const char* const* names) {
   if (!g.negative_) g.trim();
 }
 
-// theta 1: each path's largest share with a path before it, as the query
-// computes it once the pair's paths are known.
-void PairCursor::noteOverlap(PairPaths& held) {
-  held.overlap.push_back(ratios_.add(graph_.g_, held, held.cost.size() - 1));
-}
-
 void PairCursor::fill(long long n, double maxArcs, const char* const* names) {
   if (n <= 0) return;
   prepare(names);
@@ -119,15 +113,38 @@ void PairCursor::fill(long long n, double maxArcs, const char* const* names) {
   if (!exhausted_ && held < n) {
     // The paths held count against maxArcs as the new ones do.
     std::atomic<long long> arcsHeld(held_.ends.empty() ? 0 : held_.ends.back());
-    std::function<void(PairPaths&)> onPath;
-    if (mode_ == kOverlap && !search_->isAlternatives())
-      onPath = [this](PairPaths& p) { noteOverlap(p); };
-    if (!collectPaths(*search_, n - held, maxArcs, arcsHeld, held_, &heldEngine_, onPath)) {
+    if (!collectPaths(*search_, n - held, maxArcs, arcsHeld, held_, &heldEngine_)) {
       exhausted_ = true;
       stopped_ = search_->stopped();
     }
   }
   const std::size_t count = std::min(static_cast<std::size_t>(n), held_.cost.size());
+  if (search_->isWalks()) {
+    // The run of tied walks that the chunk ends is found whole and put in
+    // order before any of it is given, as one query orders it; walks it
+    // holds past the chunk wait for the next. Walks whose overlaps were
+    // noted (below) are in place already.
+    // What is held past the chunk counts against the run's bounds, so that
+    // an endless run is not held again at every chunk.
+    const long long past = static_cast<long long>(held_.cost.size() - count);
+    const long long pastArcs =
+        count > 0 ? static_cast<long long>(held_.ends.back() - held_.ends[count - 1]) : 0;
+    const long long arcLimit =
+        count > 0 ? std::max<long long>(kTieRunArcs, held_.ends[count - 1]) : 0;
+    if (!exhausted_ && !graph_.exactSums_ && count > 0 &&
+        heldEngine_.back() == heldEngine_[count - 1] && past < kTieRunWalks &&
+        pastArcs < arcLimit &&
+        !finishTieRun(*search_, held_, heldEngine_, kTieRunWalks - past, arcLimit - pastArcs))
+      exhausted_ = true;
+    const std::size_t noted = held_.overlap.size();
+    sortTiesBySum(held_, noted, std::vector<double>(heldEngine_.begin() + noted,
+                                                     heldEngine_.end()));
+  }
+  // theta 1: each path's largest share with a path before it, as the query
+  // computes it once the pair's paths are in their order.
+  if (mode_ == kOverlap && !search_->isAlternatives())
+    for (std::size_t i = held_.overlap.size(); i < count; ++i)
+      held_.overlap.push_back(ratios_.add(graph_.g_, held_, i));
   if (count > 0 && static_cast<double>(held_.ends[count - 1]) > maxArcs)
     throw ResultSizeError(maxArcs);
 }
@@ -136,17 +153,12 @@ void PairCursor::take(long long n, PairPaths& out) const {
   const std::size_t count =
       n > 0 ? std::min(static_cast<std::size_t>(n), held_.cost.size()) : 0;
   if (count == 0) return;
-  const std::size_t first = out.cost.size();
   const std::size_t arcCount = held_.ends[count - 1];
   out.arcs.reserve(out.arcs.size() + arcCount);
   for (std::size_t i = 0; i < count; ++i)
     out.append(held_.arcs.data() + held_.start(i), held_.ends[i] - held_.start(i), held_.cost[i]);
   if (mode_ == kOverlap)
     out.overlap.insert(out.overlap.end(), held_.overlap.begin(), held_.overlap.begin() + count);
-  // Walks only: simple paths come in the order of their search.
-  if (search_->isWalks())
-    sortTiesBySum(out, first,
-                  std::vector<double>(heldEngine_.begin(), heldEngine_.begin() + count));
 }
 
 void PairCursor::drop(long long n) {
@@ -163,8 +175,8 @@ void PairCursor::drop(long long n) {
     held_.ends.erase(held_.ends.begin(), held_.ends.begin() + count);
     for (std::size_t& end : held_.ends) end -= arcCount;
     held_.cost.erase(held_.cost.begin(), held_.cost.begin() + count);
-    if (!held_.overlap.empty())
-      held_.overlap.erase(held_.overlap.begin(), held_.overlap.begin() + count);
+    held_.overlap.erase(held_.overlap.begin(),
+                        held_.overlap.begin() + std::min(count, held_.overlap.size()));
     heldEngine_.erase(heldEngine_.begin(), heldEngine_.begin() + count);
   }
   given_ += static_cast<long long>(count);

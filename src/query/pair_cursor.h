@@ -65,7 +65,6 @@ class PairCursor {
   long long labels() const;
 
  private:
-  void noteOverlap(PairPaths& held);
 
   QueryGraph& graph_;
   int start_, target_;
@@ -85,8 +84,9 @@ class PairCursor {
   // theta 1: the overlap ratio of each path found, as the query computes it.
   OverlapRatios ratios_;
   bool stopped_ = false;
-  // Found and not given yet (an interrupt or a size error came first), with
-  // the engine's cost of each walk, which orders ties by their sums.
+  // Found and not given yet (an interrupt or a size error came first, or a
+  // run of tied walks went on past the chunk), with the engine's cost of
+  // each walk, which orders ties by their sums; walks in their order.
   PairPaths held_;
   std::vector<double> heldEngine_;
   long long given_ = 0;

@@ -57,17 +57,33 @@ void pairPaths(const ArcGraph& g, const PathTree& tree, SidetrackHeaps& heaps, i
                std::atomic<long long>& arcsUsed, PairPaths& out) {
   const long long k = options.k > 1 ? options.k : 1;
   const std::size_t first = out.cost.size();
+  const std::size_t last = first + static_cast<std::size_t>(k);
   std::vector<double> engineCosts;
   explainCycles(
       [&] {
         std::unique_ptr<PairSearch> search =
             PairSearch::walks(g, tree, heaps, start, costBound(options.limits.maxCost),
                               k > 1 && options.limits.requireFinite);
-        collectPaths(*search, k, options.maxArcs, arcsUsed, out, &engineCosts);
+        if (collectPaths(*search, k, options.maxArcs, arcsUsed, out, &engineCosts) &&
+            !options.exactSums)
+          finishTieRun(*search, out, engineCosts, kTieRunWalks,
+                       std::max<long long>(kTieRunArcs, out.ends.back() - out.start(first)));
       },
       nodeText(names, start), nodeText(names, tree.target),
       [&](int a) { return arcText(g, names, a); });
+  if (out.cost.size() <= last) {
+    sortTiesBySum(out, first, engineCosts);
+    return;
+  }
+  // The walks past k only ordered the run they end; the k kept are charged
+  // for what they hold now.
+  const long long charged = static_cast<long long>(out.ends[last - 1] - out.start(first));
   sortTiesBySum(out, first, engineCosts);
+  keepPaths(out, last);
+  const long long kept = static_cast<long long>(out.ends[last - 1] - out.start(first));
+  if (static_cast<double>(arcsUsed.fetch_add(kept - charged) + (kept - charged)) >
+      options.maxArcs)
+    throw ResultSizeError(options.maxArcs);
 }
 
 double costBound(double maxCost) { return maxCost < DBL_MAX ? maxCost : DBL_MAX; }
@@ -111,6 +127,7 @@ void arcQuery(int numNodes, const int* from, const int* to, const double* weight
   options.k = k;
   options.limits = limits;
   options.maxArcs = maxArcs;
+  options.exactSums = sumsExact(graph);
   std::atomic<long long> arcsUsed(0);
   PairPaths paths;
   pairPaths(graph, tree, heaps, start, options, names, arcsUsed, paths);
@@ -154,6 +171,14 @@ void PairPaths::reorder(std::size_t first, const std::vector<std::size_t>& order
   std::copy(moved.begin(), moved.end(), arcs.begin() + base);
   std::copy(newEnds.begin(), newEnds.end(), ends.begin() + first);
   std::copy(newCost.begin(), newCost.end(), cost.begin() + first);
+}
+
+void keepPaths(PairPaths& out, std::size_t n) {
+  if (n >= out.cost.size()) return;
+  out.arcs.resize(out.start(n));
+  out.ends.resize(n);
+  out.cost.resize(n);
+  if (out.overlap.size() > n) out.overlap.resize(n);
 }
 
 // The bound of max_stretch on the paths of a pair whose cheapest costs

@@ -87,6 +87,23 @@ void reserveFor(std::vector<int>& arcs, std::size_t n, long long found, long lon
 
 }  // namespace
 
+bool finishTieRun(PairSearch& search, PairPaths& out, std::vector<double>& engine,
+                  long long walks, long long arcLimit) {
+  if (engine.empty()) return true;
+  const double tie = engine.back();
+  std::vector<int> arcs;
+  double cost = 0, engineCost = 0, overlap = 0;
+  long long arcCount = 0;
+  for (long long more = 0; more < walks && arcCount < arcLimit; ++more) {
+    if (!search.next(arcs, cost, engineCost, overlap)) return false;
+    out.append(arcs.data(), arcs.size(), cost);
+    engine.push_back(engineCost);
+    arcCount += static_cast<long long>(arcs.size());
+    if (engineCost != tie) break;
+  }
+  return true;
+}
+
 bool collectPaths(PairSearch& search, long long n, double maxArcs,
                   std::atomic<long long>& arcsUsed, PairPaths& out, std::vector<double>* engine,
                   const std::function<void(PairPaths&)>& onPath) {

@@ -88,4 +88,19 @@ bool collectPaths(PairSearch& search, long long n, double maxArcs,
                   std::vector<double>* engine = nullptr,
                   const std::function<void(PairPaths&)>& onPath = nullptr);
 
+// The walks of search after the last of out whose engine cost ties the last
+// one's, appended to out and engine, so that a run of ties cut there comes
+// in the order of its sums as a whole: k paths are then the first k of
+// more, and the chunks of a cursor one query. The first walk of another
+// cost is appended too (the search gave it). At most walks walks, and no
+// more once they hold arcs arcs: beside a cycle of weight 0 a run is
+// endless, and every query would pay for it. Returns false when the search
+// has no walk left. Callers allow kTieRunWalks walks and the larger of
+// kTieRunArcs and the arcs of the paths asked for (runs of a thousand walks
+// come on road networks with lengths of two decimals).
+constexpr long long kTieRunWalks = 4096;
+constexpr long long kTieRunArcs = 1LL << 18;
+bool finishTieRun(PairSearch& search, PairPaths& out, std::vector<double>& engine,
+                  long long walks, long long arcs);
+
 #endif

@@ -102,6 +102,9 @@ struct QueryOptions {
   // Paths costlier than maxStretch times the cheapest path of their pair
   // are not returned, in every mode.
   double maxStretch = std::numeric_limits<double>::infinity();
+  // Every sum of the graph's weights is exact (sumsExact): walks that tie
+  // in the engine tie in their sums too. Set by the graph.
+  bool exactSums = false;
 };
 
 // The paths of one pair in travel order: as arc indices of the graph, or,
@@ -202,6 +205,7 @@ class QueryGraph {
   ArcGraph g_;
   bool directed_;
   bool negative_;
+  bool exactSums_;
   std::size_t cacheBytes_;
   std::size_t useClock_ = 0;
   std::vector<std::shared_ptr<Entry>> cache_;

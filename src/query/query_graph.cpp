@@ -14,6 +14,7 @@ QueryGraph::QueryGraph(int numNodes, const int* from, const int* to, const doubl
     : directed_(directed != 0), cacheBytes_(cacheBytes) {
   buildArcGraph(g_, numNodes, from, to, weights, arcCount, directed, true);
   negative_ = hasNegativeWeight(g_);
+  exactSums_ = sumsExact(g_);
 }
 
 void QueryGraph::setCacheBytes(std::size_t bytes) {

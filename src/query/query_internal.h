@@ -67,4 +67,7 @@ double stretchBound(double stretch, double cheapest);
 // rounding made them differ; runs already in order are left as they are.
 void sortTiesBySum(PairPaths& out, std::size_t first, const std::vector<double>& engine);
 
+// Keeps the first n paths of out (arc indices, not resolved yet).
+void keepPaths(PairPaths& out, std::size_t n);
+
 #endif

@@ -76,6 +76,51 @@ test_that("the chunks together are one call of k_best_paths() with k their total
   expect_gt(long, 15)  # most cases reach far beyond the first paths
 })
 
+test_that("walks whose sums differ in the last digit keep one order whatever k or the chunks", {
+  # 0.1 + 0.2 + 0.3 and 0.3 + 0.2 + 0.1 tie where the search adds them, not
+  # in travel order: a run of such ties cut at k, or at a chunk's end, was
+  # ordered only within the part before the cut.
+  fixture <- data.frame(from = c(3, 1, 2, 1, 3, 3), to = c(2, 2, 3, 3, 1, 1),
+                        weight = c(0.1, 0.2, 0.2, 0.2, 0.2, 0.3))
+  decimal_net <- function(seed) {
+    set.seed(seed)
+    n <- 3 + seed %% 5
+    m <- 3 * n
+    data.frame(from = sample(n, m, TRUE), to = sample(n, m, TRUE),
+               weight = sample(c(0.1, 0.2, 0.3, 0.7), m, TRUE))
+  }
+  # endless runs: a cycle of weight 0 on the way
+  endless <- data.frame(from = c(1, 2, 4, 2), to = c(2, 4, 2, 3), weight = c(0.1, 0, 0, 0.2))
+  nets <- c(list(fixture, endless), lapply(1:12, decimal_net))
+  cuts <- 0
+  for (i in seq_along(nets)) {
+    for (mode in c("walks", "theta 1")) {
+      overlap <- if (mode == "theta 1") 1 else NULL
+      whole <- quietly(k_best_paths(nets[[i]], 1, 3, k = 40, max_overlap = overlap))
+      if (length(whole) < 2) next
+      wanted <- plain(whole)
+      for (k in seq_len(length(whole) - 1)) {
+        part <- plain(quietly(k_best_paths(nets[[i]], 1, 3, k = k, max_overlap = overlap)))
+        expect_identical(part, lapply(wanted, `[`, seq_len(k)), info = paste(i, mode, k))
+      }
+      for (n in c(1, 5)) {
+        it <- quietly(path_iterator(nets[[i]], 1, 3, max_overlap = overlap))
+        expect_identical(chunked(it, n, length(whole)), wanted, info = paste(i, mode, n))
+      }
+      if (mode == "theta 1") {
+        # each path's overlap with those before it, in the order given
+        it <- quietly(path_iterator(nets[[i]], 1, 3, max_overlap = overlap))
+        one_by_one <- unlist(lapply(seq_along(whole), function(j) next_paths(it, 1)$overlap))
+        expect_identical(one_by_one, whole$overlap, info = paste(i, mode))
+      }
+      # costs apart by rounding alone: a run of ties was put in order there
+      steps <- diff(whole$cost)
+      cuts <- cuts + any(steps > 0 & steps < 1e-12)
+    }
+  }
+  expect_gt(cuts, 3)
+})
+
 test_that("graph objects, igraph graphs, mode and max_cost iterate as they query", {
   net <- random_net(9, 14, 60)
   g <- kpaths_graph(net, mode = "in")
