@@ -21,7 +21,10 @@
 #' of all its searches together. When it runs out, the call that meets it
 #' gives the paths proven so far with a warning of class
 #' `"kpaths_search_stopped"`, as [k_best_paths()] does; the iterator is
-#' then exhausted and `print()` says that it stopped early. An interrupt
+#' then exhausted and `print()` says that it stopped early. The warning
+#' comes before the paths are given: a handler that makes it an error (or
+#' `options(warn = 2)`) leaves them to the next call, which gives them
+#' without the warning. An interrupt
 #' during the search of an alternative loses that search only: the next
 #' call starts it again, and its labels count against the effort bound
 #' once, as in one query.
@@ -164,12 +167,12 @@ next_paths <- function(it, n = 1) {
                  stringsAsFactors = FALSE)
     res <- overlap_result(res, parts$overlap, stopped)
   }
+  # The warning comes first: a handler that makes it an error (or
+  # options(warn = 2)) leaves the paths to the next call, which gives them.
+  if (newly_stopped) warn_stopped(attr(res, "stopped"), call)
   # Only now, with the whole result made, are its paths given: an interrupt
   # before this line leaves them to the next call.
-  res <- call_native(call, "kpaths_iterator_drop", it$ptr, before[2], as.double(length(res)),
-                     res)
-  if (newly_stopped) warn_stopped(attr(res, "stopped"), call)
-  res
+  call_native(call, "kpaths_iterator_drop", it$ptr, before[2], as.double(length(res)), res)
 }
 
 # c(state, given, exhausted) of the native search; state 0: usable, 1: the

@@ -170,7 +170,10 @@ one is measured against them. The effort bound (option
 of all its searches together. When it runs out, the call that meets it
 gives the paths proven so far with a warning of class
 \code{"kpaths_search_stopped"}, as \code{\link[=k_best_paths]{k_best_paths()}} does; the iterator is
-then exhausted and \code{print()} says that it stopped early. An interrupt
+then exhausted and \code{print()} says that it stopped early. The warning
+comes before the paths are given: a handler that makes it an error (or
+\code{options(warn = 2)}) leaves them to the next call, which gives them
+without the warning. An interrupt
 during the search of an alternative loses that search only: the next
 call starts it again, and its labels count against the effort bound
 once, as in one query.

@@ -343,6 +343,24 @@ test_that("an exhausted effort ends the iterator as it ends one call, with its w
   expect_length(empty, 0)
   expect_output(print(it), "alternatives \\(max_overlap 0.5\\)")
   expect_output(print(it), paste(proven, "paths given; stopped early at the effort bound"))
+  # The warning made an error, by a handler or by options(warn = 2), loses
+  # no proven path: the next call gives them.
+  for (how in c("handler", "warn = 2")) {
+    it <- path_iterator(net, 1, 100, directed = FALSE, max_overlap = 0.5)
+    first <- next_paths(it, 2)
+    chunk <- function() {
+      if (how == "handler")
+        return(withCallingHandlers(next_paths(it, 50),
+                                   kpaths_search_stopped = function(w) stop("effort ran out")))
+      op <- options(warn = 2)
+      on.exit(options(op))
+      next_paths(it, 50)
+    }
+    expect_error(chunk(), info = how)
+    again <- next_paths(it, 50)
+    expect_identical(c(first$cost, again$cost), whole$cost, info = how)
+    expect_identical(again$rank, 3:proven, info = how)
+  }
 })
 
 test_that("an interrupt in the middle of an alternative's search loses and repeats nothing", {
