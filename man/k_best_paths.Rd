@@ -222,8 +222,9 @@ Paths whose costs the engine's sums find equal come in the order of the
 sums of their weights; costs are added with compensation for rounding.
 Such a run of ties is ordered as a whole, also where \code{k} (or a chunk of
 \code{\link[=path_iterator]{path_iterator()}}) ends inside it, so that \code{k} paths are the first \code{k}
-of more: up to 4,096 walks of the run past the last one asked for are
-looked at (beside a cycle of weight 0 a run is endless).
+of more: as many walks of the run past the last one asked for are looked
+at as were asked for (at least 64; an iterator holds up to 4,096), and
+beside a cycle of weight 0, where a run is endless, no more.
 The order is exact up to rounding at the scale of the largest weight:
 beside weights of 1e300, walks that differ by a few units may swap.
 

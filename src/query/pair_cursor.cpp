@@ -130,11 +130,12 @@ void PairCursor::fill(long long n, double maxArcs, const char* const* names) {
     const long long pastArcs =
         count > 0 ? static_cast<long long>(held_.ends.back() - held_.ends[count - 1]) : 0;
     const long long arcLimit =
-        count > 0 ? std::max<long long>(kTieRunArcs, held_.ends[count - 1]) : 0;
+        count > 0 ? std::max<long long>(kCursorRunArcs, held_.ends[count - 1]) : 0;
     if (!exhausted_ && !graph_.exactSums_ && count > 0 &&
-        heldEngine_.back() == heldEngine_[count - 1] && past < kTieRunWalks &&
+        heldEngine_.back() == heldEngine_[count - 1] && past < kCursorRunWalks &&
         pastArcs < arcLimit &&
-        !finishTieRun(*search_, held_, heldEngine_, kTieRunWalks - past, arcLimit - pastArcs))
+        !finishTieRun(*search_, held_, heldEngine_, kCursorRunWalks - past,
+                      arcLimit - pastArcs))
       exhausted_ = true;
     const std::size_t noted = held_.overlap.size();
     sortTiesBySum(held_, noted, std::vector<double>(heldEngine_.begin() + noted,

@@ -66,7 +66,7 @@ void pairPaths(const ArcGraph& g, const PathTree& tree, SidetrackHeaps& heaps, i
                               k > 1 && options.limits.requireFinite);
         if (collectPaths(*search, k, options.maxArcs, arcsUsed, out, &engineCosts) &&
             !options.exactSums)
-          finishTieRun(*search, out, engineCosts, kTieRunWalks,
+          finishTieRun(*search, out, engineCosts, std::max(kTieRunWalks, k),
                        std::max<long long>(kTieRunArcs, out.ends.back() - out.start(first)));
       },
       nodeText(names, start), nodeText(names, tree.target),

@@ -95,11 +95,15 @@ bool collectPaths(PairSearch& search, long long n, double maxArcs,
 // cost is appended too (the search gave it). At most walks walks, and no
 // more once they hold arcs arcs: beside a cycle of weight 0 a run is
 // endless, and every query would pay for it. Returns false when the search
-// has no walk left. Callers allow kTieRunWalks walks and the larger of
-// kTieRunArcs and the arcs of the paths asked for (runs of a thousand walks
-// come on road networks with lengths of two decimals).
-constexpr long long kTieRunWalks = 4096;
-constexpr long long kTieRunArcs = 1LL << 18;
+// has no walk left. A query allows as many walks again as it asked for, at
+// least kTieRunWalks, in no more arcs than they hold, at least kTieRunArcs;
+// a cursor, which pays for a run once, kCursorRunWalks and
+// kCursorRunArcs held past its chunk (runs of a thousand walks come on
+// road networks with lengths of two decimals).
+constexpr long long kTieRunWalks = 64;
+constexpr long long kTieRunArcs = 1LL << 14;
+constexpr long long kCursorRunWalks = 4096;
+constexpr long long kCursorRunArcs = 1LL << 18;
 bool finishTieRun(PairSearch& search, PairPaths& out, std::vector<double>& engine,
                   long long walks, long long arcs);
 
