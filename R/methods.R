@@ -120,18 +120,30 @@ elide <- function(v, max_nodes) {
 # every line after the first starts with "-> ".
 wrap_path <- function(text, width) {
   parts <- strsplit(text, " -> ", fixed = TRUE)[[1]]
-  if (length(parts) <= 1) return(text)
-  lines <- character(0)
-  line <- parts[1]
-  for (p in parts[-1]) {
-    if (nchar(line) + 4 + nchar(p) > width && nchar(line) > 3) {
-      lines <- c(lines, line)
-      line <- paste0("-> ", p)
+  n <- length(parts)
+  if (n <= 1) return(text)
+  # The first part of each line, found from the parts' sizes alone: lines
+  # grown one by one made a path of a million arcs take hours to print.
+  size <- nchar(parts)
+  starts <- integer(n)
+  starts[1] <- 1L
+  count <- 1L
+  used <- size[1]
+  for (i in 2:n) {
+    if (used + 4 + size[i] > width && used > 3) {
+      count <- count + 1L
+      starts[count] <- i
+      used <- 3 + size[i]
     } else {
-      line <- paste0(line, " -> ", p)
+      used <- used + 4 + size[i]
     }
   }
-  c(lines, line)
+  starts <- starts[seq_len(count)]
+  ends <- c(starts[-1] - 1L, n)
+  lines <- vapply(seq_len(count), function(j) paste(parts[starts[j]:ends[j]], collapse = " -> "),
+                  "")
+  lines[-1] <- paste0("-> ", lines[-1])
+  lines
 }
 
 header_line <- function(x) {

@@ -21,6 +21,13 @@ test_that("print() fits the width, wraps long paths and shows every path apart",
     for (i in seq_along(res)) expect_match(joined, paste(res$nodes[[i]], collapse = " -> "),
                                           fixed = TRUE, info = width)
   }
+  # a long path comes whole, each line as full as the width allows
+  text <- paste(1:20000, collapse = " -> ")
+  lines <- kpaths:::wrap_path(text, 50)
+  expect_true(all(nchar(lines) <= 50))
+  expect_identical(paste(sub("^-> ", "", lines), collapse = " -> "), text)
+  following <- sub(" .*", "", sub("^-> ", "", lines[-1]))
+  expect_true(all(nchar(lines[-length(lines)]) + 4 + nchar(following) > 50))
   # shortened paths that would read alike are shown in full
   texts <- format(res, max_nodes = 6)
   expect_identical(anyDuplicated(texts), 0L)
