@@ -12,7 +12,9 @@
 #'
 #' The trees of recent end nodes are kept within a memory budget, the option
 #' `kpaths.cache_mb` (256 MB by default) when the graph is made; the least
-#' recently used go first. Trees are kept only for graphs without negative
+#' recently used go first. The budget holds during a query too: one call
+#' to many end nodes holds the trees of those done within it, besides those
+#' its threads are building. Trees are kept only for graphs without negative
 #' weights: with negative weights a tree depends on the start as well.
 #'
 #' A graph object saved with [saveRDS()] and read back holds its arcs, and

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <exception>
 #include <map>
+#include <set>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -83,6 +84,39 @@ struct Group {
   int target;
   std::vector<int> pairs;
   std::shared_ptr<QueryGraph::Entry> entry;  // null: no tree is shared
+  bool fresh = false;  // the entry is the query's own, not yet cached
+};
+
+// The trees of the end nodes that a query answered and the cache did not
+// hold: kept for the cache while they fit its budget, the oldest let go
+// beyond, so that a query of many end nodes holds no more than the budget
+// besides the trees its workers build. Which ones are kept may depend on
+// the threads; no answer does.
+class FreshEntries {
+ public:
+  FreshEntries(std::vector<Group>& groups, std::size_t budget)
+      : groups_(groups), budget_(budget) {}
+  // Group gi is done with its entry.
+  void done(std::size_t gi) {
+    Group& g = groups_[gi];
+    if (!g.fresh || !g.entry) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    kept_.insert(gi);
+    bytes_ += g.entry->size.load();
+    while (bytes_ > budget_ && !kept_.empty()) {
+      Group& oldest = groups_[*kept_.begin()];
+      bytes_ -= oldest.entry->size.load();
+      oldest.entry.reset();
+      kept_.erase(kept_.begin());
+    }
+  }
+
+ private:
+  std::vector<Group>& groups_;
+  const std::size_t budget_;
+  std::mutex mutex_;
+  std::set<std::size_t> kept_;
+  std::size_t bytes_ = 0;
 };
 
 // The pairs grouped by end node, groups in the order of their first pair.
@@ -260,7 +294,7 @@ int workersFor(const std::vector<Group>& groups, int threads) {
 void schedule(const std::vector<Group>& groups, int threads, int perWorker, SpareThreads& spare,
               const std::function<void(std::size_t, std::atomic<long long>&)>& runPair,
               Stop& stop, Outcome& outcome, std::atomic<long long>& done,
-              const std::function<void()>& whileWaiting) {
+              const std::function<void()>& whileWaiting, FreshEntries& fresh) {
   std::atomic<long long> arcsUsed(0);
   std::atomic<std::size_t> nextGroup(0);
   auto work = [&] {
@@ -288,6 +322,7 @@ void schedule(const std::vector<Group>& groups, int threads, int perWorker, Spar
         outcome.complete[i] = 1;
         done.fetch_add(1);
       }
+      fresh.done(gi);
     }
     spare.give(perWorker);
   };
@@ -350,8 +385,18 @@ void QueryGraph::answer(const std::vector<int>& starts, const std::vector<int>& 
   spare.set(std::max(0, threads - workers * options.pairThreads));
   options.spareThreads = &spare;
   const Plan plan = planFor(options, names);
+  // The cache's trees are shared; the others are the query's own until it
+  // ends, and join the cache then, in the order of their groups.
   if (!negative_)
-    for (Group& group : groups) group.entry = entryFor(group.target);
+    for (Group& group : groups) {
+      group.entry = cachedEntry(group.target);
+      if (!group.entry) {
+        group.entry = std::make_shared<Entry>();
+        group.entry->target = group.target;
+        group.fresh = true;
+      }
+    }
+  FreshEntries fresh(groups, cacheBytes_);
   // One pair into out[i]; its arcs count on `used` against options.maxArcs.
   auto runPair = [&](std::size_t i, std::atomic<long long>& used) {
     const Group& group = groups[groupOfPair[i]];
@@ -363,7 +408,7 @@ void QueryGraph::answer(const std::vector<int>& starts, const std::vector<int>& 
   std::exception_ptr error;
   try {
     schedule(groups, threads, options.pairThreads, spare, runPair, stop, outcome, done,
-             whileWaiting);
+             whileWaiting, fresh);
     // The pairs made again in order have one worker, which may borrow
     // every other thread.
     spare.set(std::max(0, threads - options.pairThreads));
@@ -373,10 +418,12 @@ void QueryGraph::answer(const std::vector<int>& starts, const std::vector<int>& 
       error = outcome.errors[stop.firstError.load()];
     }
   } catch (...) {
-    // Entries whose tree failed hold no heaps; a later query builds them anew.
     trim();
     throw;
   }
+  // Entries whose tree failed hold no heaps, and are not kept.
+  for (Group& group : groups)
+    if (group.fresh && group.entry && group.entry->heaps) cache(group.entry);
   trim();
   if (error) std::rethrow_exception(error);
 }

@@ -193,6 +193,10 @@ class QueryGraph {
   void answerPair(const Plan& plan, int start, int target, Entry* cached,
                   std::atomic<long long>& used, PairPaths& out);
   std::shared_ptr<Entry> entryFor(int target);
+  // The cache's entry of target, as most recently used, or null.
+  std::shared_ptr<Entry> cachedEntry(int target);
+  // Puts e in the cache as most recently used.
+  void cache(const std::shared_ptr<Entry>& e);
   void trim();
   void prepareSimple();
   bool walksAreSimple(int start, int target) const;

@@ -23,17 +23,27 @@ void QueryGraph::setCacheBytes(std::size_t bytes) {
 }
 
 std::shared_ptr<QueryGraph::Entry> QueryGraph::entryFor(int target) {
+  std::shared_ptr<Entry> e = cachedEntry(target);
+  if (e) return e;
+  e = std::make_shared<Entry>();
+  e->target = target;
+  cache(e);
+  return e;
+}
+
+std::shared_ptr<QueryGraph::Entry> QueryGraph::cachedEntry(int target) {
   ++useClock_;
   for (const auto& e : cache_)
     if (e->target == target) {
       e->lastUse = useClock_;
       return e;
     }
-  auto e = std::make_shared<Entry>();
-  e->target = target;
-  e->lastUse = useClock_;
+  return nullptr;
+}
+
+void QueryGraph::cache(const std::shared_ptr<Entry>& e) {
+  e->lastUse = ++useClock_;
   cache_.push_back(e);
-  return e;
 }
 
 // Drops the least recently used trees until the rest fit the budget.

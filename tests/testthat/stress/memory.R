@@ -69,7 +69,25 @@ peak <- as.numeric(gsub("[^0-9]", "", grep("^VmHWM:", readLines("/proc/self/stat
 check("a loop of large results keeps few dead ones: peak below 256 MB + 3 results",
       peak - before_results < 256 + 3 * one_result,
       sprintf("%.0f MB a result, peak %.0f MB above the start", one_result, peak - before_results))
-rm(kept, graph)
+rm(kept)
+
+# One start to many end nodes in one call: the trees of the end nodes are
+# kept within the cache's budget while the call runs, not one per end node
+# until it ends (about half a megabyte each here).
+rm(graph)
+old <- options(kpaths.cache_mb = 8)  # read when the graph object is made
+graph <- kpaths_graph(data.frame(from = grid$from, to = grid$to, weight = grid$weight),
+                      directed = FALSE)
+before_ends <- settled()
+tryCatch(writeLines("5", "/proc/self/clear_refs"), error = function(e) NULL)
+ends <- k_best_paths(graph, "1", as.character(seq(2, 10000, by = 4)), k = 1, threads = 2)
+peak <- as.numeric(gsub("[^0-9]", "", grep("^VmHWM:", readLines("/proc/self/status"),
+                                            value = TRUE))) / 1024
+options(old)
+check("2,500 end nodes in one call: every pair answered, within the cache's budget and 50 MB",
+      length(ends) == 2500 && peak - before_ends < 8 + 50,
+      sprintf("%d paths, peak %.0f MB above the start", length(ends), peak - before_ends))
+rm(ends, graph)
 
 # Iterators made, advanced once and dropped: each search is freed with its
 # iterator, and the graph object they share stays as it was.
