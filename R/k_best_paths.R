@@ -170,8 +170,14 @@
 #'   number of labels it makes (from both ends), the option
 #'   `kpaths.max_labels` (`getOption("kpaths.max_labels", 1e6)` per pair;
 #'   `Inf` for none, at the price of memory: a search holds some hundred
-#'   bytes a label). The search stops once its labels pass the bound, so the
-#'   count in [summary()][summary.kpaths] may end a little above it.
+#'   bytes a label, and about 400 bytes per node of the graph whatever its
+#'   labels: a long route on a grid of a million nodes took 1.3 GB at the
+#'   default bound, one on a grid of four million 3.9 GB). The search stops
+#'   once its labels pass the bound, so the count in
+#'   [summary()][summary.kpaths] may end a little above it. Every arc of a
+#'   route is one label at least, so a route of more arcs than the bound
+#'   (on a line of ten million nodes, say) cannot be proven: the pair stops
+#'   with no path; raise the bound for such graphs.
 #'   The bound limits labels, not time. Each label carries its overlap with
 #'   every path chosen so far, and each path's search sets up bounds for
 #'   every one of them, so the time grows with the number of paths already
@@ -183,6 +189,10 @@
 #'   bound. The work beside the labels (trees, lists) grows with the graph:
 #'   on an undirected 1000 x 1000 grid of random weights, one long route
 #'   (1,260 arcs) took 12 s to prove 3 paths before it reached the bound.
+#'   Routes that tie exactly and in great numbers (a grid whose arcs all
+#'   weigh 1) make many labels of equal cost at every node, which take far
+#'   longer to compare: on a 40 x 40 grid of weight 1, `k = 5` took 100 s
+#'   below the bound, against 0.04 s with random weights.
 #'   The lists behind its bounds hold at most 16
 #'   million completions of each kind (some hundred megabytes): on a graph
 #'   of millions of arcs with many near-equal routes, a list that would hold
@@ -199,9 +209,12 @@
 #'   ends with an error that says so (class `kpaths_too_large`). It counts
 #'   arcs: each path also takes some 400 bytes of its own, so millions of
 #'   paths of one or two arcs can run out of memory below the bound (a
-#'   `kpaths_native_error` that says so; the session goes on). Lower the
-#'   option, or `k`, on a machine with little memory; raise it for larger
-#'   results.
+#'   `kpaths_native_error` that says so; the session goes on). With
+#'   `simple = TRUE` the search also keeps the nodes of every path it found,
+#'   some 50 to 75 bytes per arc of the result against 7 to 9 for walks, so
+#'   at the default bound it may need 5 GB or more before the bound stops it.
+#'   Lower the option, or `k`, on a machine with little memory; raise it for
+#'   larger results.
 #'
 #'   Many pairs: pairs with the same end node share its shortest-path tree and
 #'   its sidetrack heaps, so many origins to one destination cost about one
