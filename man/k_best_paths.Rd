@@ -285,7 +285,7 @@ on an undirected 1000 x 1000 grid of random weights, one long route
 (1,260 arcs) took 12 s to prove 3 paths before it reached the bound.
 Routes that tie exactly and in great numbers (a grid whose arcs all
 weigh 1) make many labels of equal cost at every node, which take far
-longer to compare: on a 40 x 40 grid of weight 1, \code{k = 5} took 35 s
+longer to compare: on a 40 x 40 grid of weight 1, \code{k = 5} took 9 s
 below the bound, against 0.04 s with random weights.
 The lists behind its bounds hold at most 16
 million completions of each kind (some hundred megabytes): on a graph

@@ -1123,6 +1123,12 @@ std::size_t LimitedOverlapSearch::nearerThan(double cap) const {
       byStart_.begin());
 }
 
+int LimitedOverlapSearch::jumpFrom(int parent) const {
+  const Label& p = labels_[parent];
+  const Label& j = labels_[p.jump];
+  return p.length - j.length == j.length - labels_[j.jump].length ? j.jump : parent;
+}
+
 void LimitedOverlapSearch::pathOf(int label, std::vector<int>& arcs) const {
   arcs.clear();
   for (int l = label; labels_[l].parent >= 0; l = labels_[l].parent) arcs.push_back(labels_[l].arc);
@@ -1152,10 +1158,16 @@ bool LimitedOverlapSearch::lexLess(int a, int b) {
     return false;
   }
   // From the start the paths agree up to the last label they share; the
-  // labels just after it hold the arcs where they part.
+  // labels just after it hold the arcs where they part. Jumps of one length
+  // that still differ land below it.
   while (x >= 0 && y >= 0 && labels_[x].parent != labels_[y].parent) {
-    x = labels_[x].parent;
-    y = labels_[y].parent;
+    if (labels_[x].jump != labels_[y].jump) {
+      x = labels_[x].jump;
+      y = labels_[y].jump;
+    } else {
+      x = labels_[x].parent;
+      y = labels_[y].parent;
+    }
   }
   if (x >= 0 && y >= 0 && x != y && labels_[x].arc >= 0 && labels_[y].arc >= 0 &&
       labels_[x].arc != labels_[y].arc)
@@ -1326,7 +1338,7 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, long lon
     // A label's key bounds every extension of it too, so each label is
     // queued at no less than the key of the label it extends (the radix
     // queue needs keys that never fall; they would only by rounding).
-    Label s{0, 0, 0, start_, -1, -1, 0, -1, false};
+    Label s{0, 0, 0, start_, -1, -1, 0, 0, false};
     s.key = std::max(dist_[start_], relaxedDist_[start_] - sumLambdaBudget_);
     labels_.push_back(s);
     res_.resize(dims, 0.0);
@@ -1411,7 +1423,7 @@ long long LimitedOverlapSearch::labelSearch(double upper, double limit, long lon
         continue;
       }
       const int ni = static_cast<int>(labels_.size());
-      labels_.push_back(Label{cost, relaxed, key2, w, li, a, cur.length + 1, -1, false});
+      labels_.push_back(Label{cost, relaxed, key2, w, li, a, cur.length + 1, jumpFrom(li), false});
       if (w == target_) {
         // A path; it qualifies. Kept when simple and first so far.
         pathOf(ni, onPath);

@@ -253,7 +253,10 @@ class LimitedOverlapSearch {
     int parent;     // label index, -1 for the start's
     int arc;        // the arc into node, -1 for the start's
     int length;     // arcs
-    int next;       // next label of the same node's front, -1 at the end
+    // An ancestor (itself for the start's): skew-binary jumps, at a length
+    // that depends on the label's own alone, so that two labels' chains of
+    // parents are walked up together in steps of O(log length).
+    int jump;
     bool dead;
   };
 
@@ -390,6 +393,8 @@ class LimitedOverlapSearch {
   long long labelSearch(double upper, double limit, long long allowance, std::vector<int>& best,
                         double& bestCost);
   bool lexLess(int a, int b);
+  // The jump of a new label whose parent is label parent.
+  int jumpFrom(int parent) const;
   bool partsFirst(const std::vector<int>& a, const std::vector<int>& b) const;
   bool better(int a, int b);  // a before b in the order of ties, both at one node
   bool before(int a, int b);  // so for every extension of both

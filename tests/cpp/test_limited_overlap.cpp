@@ -509,6 +509,27 @@ Rows grid(int side, unsigned seed, int spread) {
   return r;
 }
 
+// Every route of a one-way grid of weight 1 ties with every other: their
+// order is the rows' alone, told apart deep in long chains of labels.
+TEST(LimitedOverlap, RoutesThatAllTieComeInTheOrderOfTheirRows) {
+  const int side = 8;
+  Rows r = grid(side, 1, 1);
+  r.directed = true;
+  Built b;
+  build(r, side * side - 1, b);
+  for (double theta : {0.5, 0.8}) {
+    OverlapLimits lim;
+    lim.theta = theta;
+    const Found want = bruteForce(b.g, 0, side * side - 1, lim, 8);
+    ASSERT_GT(want.paths.size(), 3u);
+    expectSame(want, search(b.g, b.tree, 0, side * side - 1, lim, 8), "from the start");
+    expectSame(want,
+               search<TwoEndedSearch>(b.g, b.tree, 0, side * side - 1,
+                                      inTurns(lim, 1000000, true), 8),
+               "both ends, the end first");
+  }
+}
+
 template <class Search>
 void effortStopsAtTheLastProvenPath(OverlapLimits lim) {
   Rows r = grid(3, 7, 3);
