@@ -195,7 +195,8 @@ class QueryGraph {
   std::shared_ptr<Entry> entryFor(int target);
   // The cache's entry of target, as most recently used, or null.
   std::shared_ptr<Entry> cachedEntry(int target);
-  // Puts e in the cache as most recently used.
+  // Puts e in the cache as most recently used, unless it holds a tree of
+  // e's end node already.
   void cache(const std::shared_ptr<Entry>& e);
   void trim();
   void prepareSimple();

@@ -42,6 +42,10 @@ std::shared_ptr<QueryGraph::Entry> QueryGraph::cachedEntry(int target) {
 }
 
 void QueryGraph::cache(const std::shared_ptr<Entry>& e) {
+  // A query run meanwhile (R code while this one waited) may have cached
+  // a tree of the same end node.
+  for (const auto& kept : cache_)
+    if (kept->target == e->target) return;
   e->lastUse = ++useClock_;
   cache_.push_back(e);
 }
