@@ -10,8 +10,12 @@
 #' The chunks together are exactly the paths of one call of [k_best_paths()]
 #' with `k` their total: the same paths in the same order, ties included,
 #' for walks, simple paths and alternatives with limited overlap
-#' (`max_overlap`). At the end `next_paths()` gives fewer paths than
-#' asked for, then empty results.
+#' (`max_overlap`). For walks this holds up to the bound on runs of ties in
+#' the Details of [k_best_paths()]: where walks that tie in the engine's sums
+#' but not in their own run on past the chunk or `k` by more walks than are
+#' looked at (a query looks at as many as it asked for, an iterator at up
+#' to 4,096), the two may order that run differently. At the end
+#' `next_paths()` gives fewer paths than asked for, then empty results.
 #'
 #' With `max_overlap`, the iterator gives the alternatives of
 #' `k_best_paths(max_overlap = )`, one proven path at a time, each with its

@@ -159,8 +159,12 @@ no path is searched twice.
 The chunks together are exactly the paths of one call of \code{\link[=k_best_paths]{k_best_paths()}}
 with \code{k} their total: the same paths in the same order, ties included,
 for walks, simple paths and alternatives with limited overlap
-(\code{max_overlap}). At the end \code{next_paths()} gives fewer paths than
-asked for, then empty results.
+(\code{max_overlap}). For walks this holds up to the bound on runs of ties in
+the Details of \code{\link[=k_best_paths]{k_best_paths()}}: where walks that tie in the engine's sums
+but not in their own run on past the chunk or \code{k} by more walks than are
+looked at (a query looks at as many as it asked for, an iterator at up
+to 4,096), the two may order that run differently. At the end
+\code{next_paths()} gives fewer paths than asked for, then empty results.
 
 With \code{max_overlap}, the iterator gives the alternatives of
 \code{k_best_paths(max_overlap = )}, one proven path at a time, each with its

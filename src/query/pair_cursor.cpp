@@ -113,7 +113,12 @@ void PairCursor::fill(long long n, double maxArcs, const char* const* names) {
   if (!exhausted_ && held < n) {
     // The paths held count against maxArcs as the new ones do.
     std::atomic<long long> arcsHeld(held_.ends.empty() ? 0 : held_.ends.back());
-    if (!collectPaths(*search_, n - held, maxArcs, arcsHeld, held_, &heldEngine_)) {
+    // Walks of the last run of ties may yet be swapped within it: their
+    // arcs are checked below, once it is ordered.
+    long long open = 0;
+    const bool runs = search_->isWalks() && !graph_.exactSums_;
+    if (!collectPaths(*search_, n - held, maxArcs, arcsHeld, held_, &heldEngine_, nullptr,
+                      runs ? &open : nullptr)) {
       exhausted_ = true;
       stopped_ = search_->stopped();
     }

@@ -59,30 +59,32 @@ void pairPaths(const ArcGraph& g, const PathTree& tree, SidetrackHeaps& heaps, i
   const std::size_t first = out.cost.size();
   const std::size_t last = first + static_cast<std::size_t>(k);
   std::vector<double> engineCosts;
+  // Arcs of the last run of ties among the first k, not charged yet: which
+  // walks of the run are kept is known once it is ordered.
+  long long open = 0;
   explainCycles(
       [&] {
         std::unique_ptr<PairSearch> search =
             PairSearch::walks(g, tree, heaps, start, costBound(options.limits.maxCost),
                               k > 1 && options.limits.requireFinite);
-        if (collectPaths(*search, k, options.maxArcs, arcsUsed, out, &engineCosts) &&
+        if (collectPaths(*search, k, options.maxArcs, arcsUsed, out, &engineCosts, nullptr,
+                         options.exactSums ? nullptr : &open) &&
             !options.exactSums)
           finishTieRun(*search, out, engineCosts, std::max(kTieRunWalks, k),
                        std::max<long long>(kTieRunArcs, out.ends.back() - out.start(first)));
       },
       nodeText(names, start), nodeText(names, tree.target),
       [&](int a) { return arcText(g, names, a); });
-  if (out.cost.size() <= last) {
-    sortTiesBySum(out, first, engineCosts);
-    return;
-  }
-  // The walks past k only ordered the run they end; the k kept are charged
-  // for what they hold now.
-  const long long charged = static_cast<long long>(out.ends[last - 1] - out.start(first));
+  const std::size_t count = std::min(out.cost.size(), last);
+  auto arcsOfKept = [&] {
+    return count > first ? static_cast<long long>(out.ends[count - 1] - out.start(first)) : 0;
+  };
+  const long long charged = arcsOfKept() - open;
   sortTiesBySum(out, first, engineCosts);
   keepPaths(out, last);
-  const long long kept = static_cast<long long>(out.ends[last - 1] - out.start(first));
-  if (static_cast<double>(arcsUsed.fetch_add(kept - charged) + (kept - charged)) >
-      options.maxArcs)
+  const long long more = arcsOfKept() - charged;
+  if (more != 0 &&
+      static_cast<double>(arcsUsed.fetch_add(more) + more) > options.maxArcs)
     throw ResultSizeError(options.maxArcs);
 }
 

@@ -106,19 +106,39 @@ bool finishTieRun(PairSearch& search, PairPaths& out, std::vector<double>& engin
 
 bool collectPaths(PairSearch& search, long long n, double maxArcs,
                   std::atomic<long long>& arcsUsed, PairPaths& out, std::vector<double>* engine,
-                  const std::function<void(PairPaths&)>& onPath) {
+                  const std::function<void(PairPaths&)>& onPath, long long* openArcs) {
   std::vector<int> arcs;
   double cost = 0, engineCost = 0, overlap = 0;
+  long long open = 0;
+  // The open run's arcs, charged: its walks are all kept now.
+  auto close = [&] {
+    if (static_cast<double>(arcsUsed.fetch_add(open) + open) > maxArcs)
+      throw ResultSizeError(maxArcs);
+    open = 0;
+  };
   for (long long found = 0; found < n; ++found) {
-    if (!search.next(arcs, cost, engineCost, overlap)) return false;
+    if (!search.next(arcs, cost, engineCost, overlap)) {
+      if (openArcs) {
+        close();
+        *openArcs = 0;
+      }
+      return false;
+    }
+    const bool newRun = openArcs && (engine->empty() || engine->back() != engineCost);
     reserveFor(out.arcs, arcs.size(), found, n);
     out.append(arcs.data(), arcs.size(), cost);
     if (search.isAlternatives()) out.overlap.push_back(overlap);
     if (engine) engine->push_back(engineCost);
     if (onPath) onPath(out);
     const long long size = static_cast<long long>(arcs.size());
-    if (static_cast<double>(arcsUsed.fetch_add(size) + size) > maxArcs)
+    if (openArcs) {
+      if (newRun) close();
+      open += size;
+      if (static_cast<double>(arcsUsed.load() + open) > 2 * maxArcs) throw ResultSizeError(maxArcs);
+    } else if (static_cast<double>(arcsUsed.fetch_add(size) + size) > maxArcs) {
       throw ResultSizeError(maxArcs);
+    }
   }
+  if (openArcs) *openArcs = open;
   return true;
 }

@@ -83,10 +83,15 @@ class PairSearch {
 // path's engine cost (what orders ties by their sums: sortTiesBySum), and
 // onPath, when given, sees out after each path, before it is charged.
 // Returns false when the search ran out before n paths.
+// With openArcs (walks, with engine): the walks of the last run of equal
+// engine cost may yet be swapped for others of the run (finishTieRun), so
+// their arcs are not charged but left in *openArcs for the caller to charge
+// once the run is ordered; they stop the collection only past twice maxArcs.
 bool collectPaths(PairSearch& search, long long n, double maxArcs,
                   std::atomic<long long>& arcsUsed, PairPaths& out,
                   std::vector<double>* engine = nullptr,
-                  const std::function<void(PairPaths&)>& onPath = nullptr);
+                  const std::function<void(PairPaths&)>& onPath = nullptr,
+                  long long* openArcs = nullptr);
 
 // The walks of search after the last of out whose engine cost ties the last
 // one's, appended to out and engine, so that a run of ties cut there comes

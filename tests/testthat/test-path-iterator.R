@@ -121,6 +121,22 @@ test_that("walks whose sums differ in the last digit keep one order whatever k o
   expect_gt(cuts, 3)
 })
 
+test_that("the result-size bound counts the walks kept, once their run of ties is ordered", {
+  # The run at k = 20 holds walks of other lengths than those kept.
+  d <- data.frame(from = c(5, 3, 2, 1, 5, 3, 1, 2, 3, 4), to = c(4, 2, 4, 2, 1, 2, 1, 3, 5, 1),
+                  weight = c(0.1, 0.2, 0.7, 0.2, 0.2, 0.1, 0.1, 0.3, 0.3, 0.3))
+  for (k in c(5, 20, 40)) {
+    kept <- sum(lengths(k_best_paths(d, 5, 1, k = k)$edges))
+    old <- options(kpaths.max_result_arcs = kept)
+    expect_length(k_best_paths(d, 5, 1, k = k), k)
+    expect_length(next_paths(path_iterator(d, 5, 1), k), k)
+    options(kpaths.max_result_arcs = kept - 1)
+    expect_error(k_best_paths(d, 5, 1, k = k), class = "kpaths_too_large")
+    expect_error(next_paths(path_iterator(d, 5, 1), k), class = "kpaths_too_large")
+    options(old)
+  }
+})
+
 test_that("graph objects, igraph graphs, mode and max_cost iterate as they query", {
   net <- random_net(9, 14, 60)
   g <- kpaths_graph(net, mode = "in")
