@@ -124,7 +124,7 @@ wrap_path <- function(text, width) {
   if (n <= 1) return(text)
   # The first part of each line, found from the parts' sizes alone: lines
   # grown one by one made a path of a million arcs take hours to print.
-  size <- nchar(parts)
+  size <- nchar(parts, type = "width")  # wide characters take two columns
   starts <- integer(n)
   starts[1] <- 1L
   count <- 1L

@@ -28,6 +28,12 @@ test_that("print() fits the width, wraps long paths and shows every path apart",
   expect_identical(paste(sub("^-> ", "", lines), collapse = " -> "), text)
   following <- sub(" .*", "", sub("^-> ", "", lines[-1]))
   expect_true(all(nchar(lines[-length(lines)]) + 4 + nchar(following) > 50))
+  # names of wide characters fit by the columns they take
+  if (isTRUE(l10n_info()[["UTF-8"]])) {
+    wide <- kpaths:::wrap_path(paste(rep("\u65b0\u5bbf\u99c5", 40), collapse = " -> "), 40)
+    expect_true(all(nchar(wide, type = "width") <= 40))
+    expect_gt(length(wide), 1)
+  }
   # shortened paths that would read alike are shown in full
   texts <- format(res, max_nodes = 6)
   expect_identical(anyDuplicated(texts), 0L)
