@@ -1143,35 +1143,32 @@ void LimitedOverlapSearch::pathOf(int label, std::vector<int>& arcs) const {
 // written out: where many routes tie (weights of 1), writing both out for
 // every comparison took four fifths of the search.
 bool LimitedOverlapSearch::lexLess(int a, int b) {
-  int x = a, y = b;
-  if (labels_[a].length != labels_[b].length) {
-    pathOf(a, bufA_);
-    pathOf(b, bufB_);
-    return partsFirst(bufA_, bufB_);
-  }
-  if (fromEnd_) {
-    // The last arcs first: the first pair that differs decides.
-    for (; x != y && x >= 0 && y >= 0; x = labels_[x].parent, y = labels_[y].parent) {
-      const int ax = labels_[x].arc, ay = labels_[y].arc;
-      if (ax != ay) return ax >= 0 && ay >= 0 ? edge_[ax] < edge_[ay] : ax < 0;
+  if (labels_[a].length == labels_[b].length) {
+    int x = a, y = b;
+    if (fromEnd_) {
+      // The last arcs first: the first pair that differs decides.
+      for (; x != y && x >= 0 && y >= 0; x = labels_[x].parent, y = labels_[y].parent) {
+        const int ax = labels_[x].arc, ay = labels_[y].arc;
+        if (ax != ay) return ax >= 0 && ay >= 0 ? edge_[ax] < edge_[ay] : ax < 0;
+      }
+      return false;
     }
-    return false;
-  }
-  // From the start the paths agree up to the last label they share; the
-  // labels just after it hold the arcs where they part. Jumps of one length
-  // that still differ land below it.
-  while (x >= 0 && y >= 0 && labels_[x].parent != labels_[y].parent) {
-    if (labels_[x].jump != labels_[y].jump) {
-      x = labels_[x].jump;
-      y = labels_[y].jump;
-    } else {
-      x = labels_[x].parent;
-      y = labels_[y].parent;
+    // From the start the paths agree up to the last label they share; the
+    // labels just after it hold the arcs where they part. Jumps of one
+    // length that still differ land below it.
+    while (x >= 0 && y >= 0 && labels_[x].parent != labels_[y].parent) {
+      if (labels_[x].jump != labels_[y].jump) {
+        x = labels_[x].jump;
+        y = labels_[y].jump;
+      } else {
+        x = labels_[x].parent;
+        y = labels_[y].parent;
+      }
     }
+    if (x >= 0 && y >= 0 && x != y && labels_[x].arc >= 0 && labels_[y].arc >= 0 &&
+        labels_[x].arc != labels_[y].arc)
+      return edge_[labels_[x].arc] < edge_[labels_[y].arc];
   }
-  if (x >= 0 && y >= 0 && x != y && labels_[x].arc >= 0 && labels_[y].arc >= 0 &&
-      labels_[x].arc != labels_[y].arc)
-    return edge_[labels_[x].arc] < edge_[labels_[y].arc];
   pathOf(a, bufA_);
   pathOf(b, bufB_);
   return partsFirst(bufA_, bufB_);
